@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,55 @@ size_t decodeUtf8(std::string_view in, size_t pos, char32_t& unit) {
   return length;
 }
 
+// Copies the ASCII bytes at the start of `src`, eight at a time while it can,
+// and answers how many. `dst` must have room for `available` bytes.
+size_t copyAsciiRun(const char* src, size_t available, char* dst) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+  size_t copied = 0;
+  while (copied + 8 <= available) {
+    uint64_t word;
+    std::memcpy(&word, src + copied, 8);
+    std::memcpy(dst + copied, &word, 8);
+    if (const uint64_t high = word & kHighBits) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return copied + size_t(std::countr_zero(high) / 8);
+      }
+      break;
+    }
+    copied += 8;
+  }
+  while (copied < available && static_cast<unsigned char>(src[copied]) < 0x80) {
+    dst[copied] = src[copied];
+    ++copied;
+  }
+  return copied;
+}
+
+// Chinese text and its full-width punctuation are three-byte sequences of the
+// Basic Multilingual Plane: converts the run of those at the start of `src`
+// without the general decoder, moves `dst` past the GBK bytes and answers how
+// many input bytes it took. Leads E0 (overlong forms) and ED (surrogates),
+// and characters without a double-byte GBK form, are left to the decoder.
+size_t convertThreeByteRun(const Cp936Tables& table, const char* src, size_t available,
+                           char*& dst) {
+  size_t taken = 0;
+  while (taken + 3 <= available) {
+    const unsigned lead = static_cast<unsigned char>(src[taken]);
+    const unsigned second = static_cast<unsigned char>(src[taken + 1]);
+    const unsigned third = static_cast<unsigned char>(src[taken + 2]);
+    if (lead < 0xE1 || lead > 0xEF || lead == 0xED) break;
+    if ((second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) break;
+    const uint16_t code = table.unicodeToGbk[(lead & 0x0F) << 12 | (second & 0x3F) << 6 |
+                                             (third & 0x3F)];
+    if (code < 0x100) break;
+    dst[0] = char(code >> 8);
+    dst[1] = char(code & 0xFF);
+    dst += 2;
+    taken += 3;
+  }
+  return taken;
+}
+
 #endif
 
 }  // namespace
@@ -169,43 +219,19 @@ std::string gbkToUtf8(std::string_view gbk) {
 
 std::string utf8ToGbk(std::string_view utf8) {
   const Cp936Tables& table = tables();
-  // Every sequence gives at most as many GBK bytes as it has UTF-8 bytes.
+  // Every sequence gives at most as many GBK bytes as it has UTF-8 bytes, so
+  // the output never overtakes the input.
   std::string out(utf8.size(), '\0');
   char* dst = out.data();
-  const char* const begin = utf8.data();
+  const char* const src = utf8.data();
   const size_t size = utf8.size();
   for (size_t pos = 0; pos < size;) {
-    // Runs of ASCII are copied eight bytes at a time.
-    while (pos + 8 <= size) {
-      uint64_t word;
-      std::memcpy(&word, begin + pos, 8);
-      if (word & 0x8080808080808080ULL) break;
-      std::memcpy(dst, &word, 8);
-      dst += 8;
-      pos += 8;
-    }
-    if (pos >= size) break;
-    const unsigned char lead = static_cast<unsigned char>(begin[pos]);
-    if (lead < 0x80) {
-      *dst++ = begin[pos++];
-      continue;
-    }
-    // Chinese text is almost all three-byte sequences of the Basic
-    // Multilingual Plane: take those without the general decoder.
-    if (lead >= 0xE1 && lead <= 0xEC && pos + 2 < size) {
-      const unsigned char second = static_cast<unsigned char>(begin[pos + 1]);
-      const unsigned char third = static_cast<unsigned char>(begin[pos + 2]);
-      if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
-        const uint16_t code =
-            table.unicodeToGbk[(lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F)];
-        if (code >= 0x100) {
-          *dst++ = char(code >> 8);
-          *dst++ = char(code & 0xFF);
-          pos += 3;
-          continue;
-        }
-      }
-    }
+    const size_t ascii = copyAsciiRun(src + pos, size - pos, dst);
+    pos += ascii;
+    dst += ascii;
+    pos += convertThreeByteRun(table, src + pos, size - pos, dst);
+    if (pos >= size || static_cast<unsigned char>(src[pos]) < 0x80) continue;
+
     char32_t unit = 0;
     const size_t length = decodeUtf8(utf8, pos, unit);
     const uint16_t code = length && unit <= 0xFFFF ? table.unicodeToGbk[unit] : 0;

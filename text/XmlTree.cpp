@@ -9,17 +9,19 @@ namespace shopmover {
 
 bool XmlTree::load(std::string_view bytes, bool forceUtf8, bool quoteAwareSplit) {
   clear();
-  std::string text(bytes);
-  normaliseEncoding(text, forceUtf8);
+  std::string text;
+  if (!normaliseEncoding(bytes, text, forceUtf8)) text.assign(bytes);
   extractCdata(text);
   return parse(text, quoteAwareSplit);
 }
 
 void XmlTree::clear() {
   nodes_.clear();
+  nameKeys_.clear();
   cdataSections_.clear();
   cdataMarker_.clear();
   root_ = 0;
+  parentWalked_ = false;
 }
 
 int XmlTree::check(int number) const {
@@ -44,14 +46,29 @@ std::string XmlTree::nameOf(int number) const {
   return found == nullptr ? std::string() : found->name;
 }
 
+namespace {
+
+constexpr std::string_view kCdataOpen = "<![CDATA[";
+
+// The next "<![CDATA[" at or after `from`. Looks for its "[" first: a reply
+// has a "<" before every tag but hardly ever a "[" outside these sections.
+size_t findCdataOpen(std::string_view bytes, size_t from) {
+  for (size_t bracket = bytes.find('[', from + 2); bracket != std::string_view::npos;
+       bracket = bytes.find('[', bracket + 1)) {
+    if (bytes.substr(bracket - 2, kCdataOpen.size()) == kCdataOpen) return bracket - 2;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 // Each section «<![CDATA[content]]>» becomes «@MARKER,n.» (n counting from 1)
 // and its content goes to cdataSections_; the replacement holds no "<" or ">",
 // so markup inside a section cannot disturb the split. A "<![CDATA[" without
 // a later "]]>" leaves the rest of the text as it is.
 int XmlTree::extractCdata(std::string& bytes) {
-  static constexpr std::string_view kOpen = "<![CDATA[";
   static constexpr std::string_view kClose = "]]>";
-  size_t open = bytes.find(kOpen);
+  size_t open = findCdataOpen(bytes, 0);
   if (open == std::string::npos) return 0;
   cdataMarker_ = makeMarker(bytes);
   if (cdataMarker_.empty()) return 0;
@@ -59,8 +76,8 @@ int XmlTree::extractCdata(std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
   size_t copied = 0;
-  for (; open != std::string::npos; open = bytes.find(kOpen, copied)) {
-    size_t contentStart = open + kOpen.size();
+  for (; open != std::string::npos; open = findCdataOpen(bytes, copied)) {
+    size_t contentStart = open + kCdataOpen.size();
     size_t close = bytes.find(kClose, contentStart);
     if (close == std::string::npos) break;
     cdataSections_.emplace_back(bytes, contentStart, close - contentStart);
@@ -78,18 +95,18 @@ int XmlTree::extractCdata(std::string& bytes) {
 
 // A value holding a section's marker is replaced by that section's content
 // as a whole; the text around the marker is dropped.
-std::string XmlTree::resolveCdata(std::string_view bytes) const {
-  if (cdataSections_.empty()) return std::string(bytes);
+std::string_view XmlTree::resolveCdata(std::string_view bytes) const {
+  if (cdataSections_.empty()) return bytes;
   size_t at = bytes.find(cdataMarker_);
-  if (at == std::string_view::npos) return std::string(bytes);
+  if (at == std::string_view::npos) return bytes;
   size_t digits = at + cdataMarker_.size() + 1;  // past the marker and its ","
   size_t dot = bytes.find('.', digits);
-  if (dot == std::string_view::npos) return std::string(bytes);
+  if (dot == std::string_view::npos) return bytes;
   size_t section = 0;
   auto [end, error] = std::from_chars(bytes.data() + digits, bytes.data() + dot, section);
   if (error != std::errc() || end != bytes.data() + dot || section < 1 ||
       section > cdataSections_.size()) {
-    return std::string(bytes);
+    return bytes;
   }
   return cdataSections_[section - 1];
 }
@@ -101,6 +118,7 @@ bool XmlTree::parse(std::string_view bytes, bool quoteAwareSplit) {
   const std::vector<std::string_view> pieces =
       quoteAwareSplit ? splitOutsideQuotes(bytes, '<') : splitAtByte(bytes, '<');
   nodes_.reserve(pieces.size() / 2 + 1);  // a start tag and an end tag per element, mostly
+  nameKeys_.reserve(nodes_.capacity());
   std::vector<XmlNode> open(1);
   auto fail = [this] {
     clear();
@@ -119,20 +137,16 @@ bool XmlTree::parse(std::string_view bytes, bool quoteAwareSplit) {
     bool selfClosing = gt > 0 && piece[gt - 1] == '/';
 
     if (closing) {
-      if (selfClosing || open.size() == 1 || closingName(piece) != open.back().name) return fail();
+      if (selfClosing || open.size() == 1 || !closesElement(piece, open.back().name)) return fail();
       XmlNode element = std::move(open.back());
       open.pop_back();
-      element.number = nodeCount() + 1;
-      open.back().children.push_back(element.number);
-      for (int child : element.children) nodes_[child - 1].parent = element.number;
+      for (int child : element.children) nodes_[child - 1].parent = nodeCount() + 1;
       if (isXmlBlank(element.value)) element.value.clear();
-      nodes_.push_back(std::move(element));
+      store(std::move(element), open.back());
     } else if (selfClosing) {
       XmlNode element;
       if (!parseTag(piece, gt, element, false)) return fail();
-      element.number = nodeCount() + 1;
-      open.back().children.push_back(element.number);
-      nodes_.push_back(std::move(element));
+      store(std::move(element), open.back());
     } else {
       XmlNode element;
       if (!parseTag(piece, gt, element, true)) return fail();
@@ -141,6 +155,13 @@ bool XmlTree::parse(std::string_view bytes, bool quoteAwareSplit) {
   }
   root_ = nodeCount();
   return true;
+}
+
+void XmlTree::store(XmlNode&& element, XmlNode& parent) {
+  element.number = nodeCount() + 1;
+  parent.children.push_back(element.number);
+  nameKeys_.push_back(nameKey(element.name));
+  nodes_.push_back(std::move(element));
 }
 
 // A start or self-closing tag: the name, then attribute words of the form
@@ -186,7 +207,7 @@ bool XmlTree::parseTag(std::string_view piece, size_t gt, XmlNode& record, bool 
   }
   if (!takeWord(head.substr(wordStart, headEnd - wordStart))) return false;
   if (!named) return false;  // «<>» and the like
-  if (withValue) record.value = resolveCdata(piece.substr(gt + 1));
+  if (withValue) record.value.assign(resolveCdata(piece.substr(gt + 1)));
   return true;
 }
 

@@ -13,16 +13,23 @@
 // well-formed document has the highest number. Number 0 stands for the root
 // where an operation says so.
 //
-// Not thread-safe: each thread uses its own tree. Records handed out are
+// Not thread-safe, reads included (a path walk remembers where its parent
+// path led, since callers read field after field of one element): each
+// thread uses its own tree. Records handed out are
 // copies; the views returned by cdataSections() live until the next load or
 // clear.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace shopmover {
+
+// A name's length and first seven bytes in one number: equal names have equal
+// keys, and most different names of one parent's children different ones.
+uint64_t nameKey(std::string_view name);
 
 struct XmlAttribute {
   std::string name;
@@ -84,14 +91,28 @@ class XmlTree {
   int extractCdata(std::string& bytes);
   bool parse(std::string_view bytes, bool quoteAwareSplit);
   bool parseTag(std::string_view piece, size_t gt, XmlNode& record, bool withValue) const;
-  std::string resolveCdata(std::string_view bytes) const;
+  // The value for `bytes`: a view of them, or of the section they name.
+  std::string_view resolveCdata(std::string_view bytes) const;
+  // Numbers a closed element, lists it among its open parent's children and
+  // stores it.
+  void store(XmlNode&& element, XmlNode& parent);
   // Element `number` (0 = the root) in place, or nullptr.
   const XmlNode* live(int number) const;
+  // Steps through the components of `path` from `current` (-1 above the
+  // root): the element number reached, -1 when a component is not found.
+  int walk(int current, std::string_view path) const;
 
   std::vector<XmlNode> nodes_;  // element number n at index n - 1
+  // nameKey() of each element's name, beside nodes_: a child search compares
+  // these small numbers and reads a name only when they agree.
+  std::vector<uint64_t> nameKeys_;
   std::vector<std::string> cdataSections_;
   std::string cdataMarker_;
   int root_ = 0;
+  // The last parent path find() walked and where it led; forgotten on load.
+  mutable bool parentWalked_ = false;
+  mutable std::string lastParentPath_;
+  mutable int lastParent_ = -1;
 };
 
 }  // namespace shopmover

@@ -27,6 +27,14 @@ std::optional<int> componentNumber(std::string_view text) {
 
 }  // namespace
 
+uint64_t nameKey(std::string_view name) {
+  uint64_t key = name.size() & 0xFF;
+  for (size_t i = 0; i < std::min<size_t>(name.size(), 7); ++i) {
+    key |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * (i + 1));
+  }
+  return key;
+}
+
 int XmlTree::step(int current, std::string_view component) const {
   const XmlNode* from = nullptr;
   if (current >= 0) {
@@ -53,24 +61,40 @@ int XmlTree::step(int current, std::string_view component) const {
     if (root_ == 0) return -1;
     return nodes_[root_ - 1].name == component ? 0 : -1;
   }
-  auto named = std::find_if(from->children.begin(), from->children.end(),
-                            [&](int child) { return nodes_[child - 1].name == component; });
+  const uint64_t key = nameKey(component);
+  auto named = std::find_if(from->children.begin(), from->children.end(), [&](int child) {
+    return nameKeys_[child - 1] == key && nodes_[child - 1].name == component;
+  });
   return named == from->children.end() ? -1 : *named;
+}
+
+int XmlTree::walk(int current, std::string_view path) const {
+  size_t start = 0;
+  for (;;) {
+    size_t slash = path.find('/', start);
+    int reached = step(current, path.substr(start, slash - start));
+    if (reached == -1) return -1;
+    current = reached == 0 ? root_ : reached;
+    if (slash == std::string_view::npos) return current;
+    start = slash + 1;
+  }
 }
 
 int XmlTree::find(std::string_view path) const {
   // «a/b/» is «a/b»; every other empty component stays and matches nothing.
   if (path.ends_with('/')) path.remove_suffix(1);
   int current = -1;
-  size_t start = 0;
-  for (;;) {
-    size_t slash = path.find('/', start);
-    std::string_view component = path.substr(start, slash - start);
-    int reached = step(current, component);
-    if (reached == -1) return -1;
-    current = reached == 0 ? root_ : reached;
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
+  const size_t lastSlash = path.rfind('/');
+  if (lastSlash == std::string_view::npos) {
+    current = walk(-1, path);
+  } else {
+    const std::string_view parentPath = path.substr(0, lastSlash);
+    if (!parentWalked_ || parentPath != lastParentPath_) {
+      lastParentPath_.assign(parentPath);
+      lastParent_ = walk(-1, parentPath);
+      parentWalked_ = true;
+    }
+    if (lastParent_ != -1) current = walk(lastParent_, path.substr(lastSlash + 1));
   }
   if (current <= 0 || check(current) == -1) return -1;
   return current;

@@ -16,7 +16,11 @@ bool isXmlWhitespace(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
-std::string withoutBytes(std::string_view bytes, bool (*dropped)(char)) {
+// The bytes a closing tag's name is read without.
+bool isClosingTagNoise(char byte) { return isXmlWhitespace(byte) || byte == '/' || byte == '>'; }
+
+template <typename Dropped>
+std::string withoutBytes(std::string_view bytes, Dropped dropped) {
   std::string kept;
   kept.reserve(bytes.size());
   for (char byte : bytes) {
@@ -90,14 +94,20 @@ std::vector<std::string_view> splitOutsideQuotes(std::string_view bytes, char se
   return pieces;
 }
 
-std::string closingName(std::string_view piece) {
-  return withoutBytes(
-      piece, [](char byte) { return isXmlWhitespace(byte) || byte == '/' || byte == '>'; });
+std::string closingName(std::string_view piece) { return withoutBytes(piece, isClosingTagNoise); }
+
+bool closesElement(std::string_view piece, std::string_view name) {
+  size_t matched = 0;
+  for (char byte : piece) {
+    if (isClosingTagNoise(byte)) continue;
+    if (matched == name.size() || byte != name[matched]) return false;
+    ++matched;
+  }
+  return matched == name.size();
 }
 
-bool normaliseEncoding(std::string& bytes, bool force) {
-  std::string_view text(bytes);
-  text = text.substr(0, text.find('\0'));
+bool normaliseEncoding(std::string_view bytes, std::string& converted, bool force) {
+  const std::string_view text = bytes.substr(0, bytes.find('\0'));
 
   std::string declared;
   static constexpr std::string_view kEncoding = "encoding";
@@ -112,7 +122,7 @@ bool normaliseEncoding(std::string& bytes, bool force) {
 
   if (declared == "gb2312") return false;
   if (declared != "utf-8" && !force) return false;
-  bytes = utf8ToGbk(text);
+  converted = utf8ToGbk(text);
   return true;
 }
 

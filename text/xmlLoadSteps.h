@@ -35,12 +35,16 @@ std::vector<std::string_view> splitOutsideQuotes(std::string_view bytes, char se
 // its white space, "/" and ">" bytes.
 std::string closingName(std::string_view piece);
 
-// Converts a document declared encoding="utf-8" (or any document, with
-// `force`) from UTF-8 to GBK in place, up to its first zero byte, and returns
-// true; a document declared gb2312 or anything else is left as it is (false).
-// The declaration is read from the word "encoding" (case ignored) to the next
-// "?>", without "=" and double quotes, trimmed and lower-cased.
-bool normaliseEncoding(std::string& bytes, bool force = false);
+// Whether closingName(piece) is `name`, without building it.
+bool closesElement(std::string_view piece, std::string_view name);
+
+// For a document declared encoding="utf-8" (or any document, with `force`)
+// stores its GBK form, converted from UTF-8 up to its first zero byte, into
+// `converted` and returns true; a document declared gb2312 or anything else
+// needs no conversion (false, `converted` untouched). The declaration is read
+// from the word "encoding" (case ignored) to the next "?>", without "=" and
+// double quotes, trimmed and lower-cased.
+bool normaliseEncoding(std::string_view bytes, std::string& converted, bool force = false);
 
 // "@" and `length` random capital letters that occur nowhere in `bytes`;
 // empty after 100 draws that all occurred.

@@ -41,6 +41,21 @@ TEST(GbkTextTest, EveryGbkCharacterRoundTripsThroughUtf8) {
   EXPECT_EQ(utf8ToGbk("a\xC0\xAF" "b\xFF\xE4\xB8"), "a??b???");
 }
 
+// The converter copies ASCII runs a word at a time and takes runs of
+// three-byte characters apart from the rest: every run length on either side
+// of those boundaries converts piece by piece.
+TEST(GbkTextTest, Utf8RunsOfEveryLengthConvertAsTheirPieces) {
+  const std::string pieces[] = {"中", "，", "é", "\xFF", "\xE4\xB8", "\xEE\x80\x80"};
+  for (const std::string& piece : pieces) {
+    for (size_t before = 0; before <= 17; ++before) {
+      const std::string ascii(before, 'a');
+      const std::string utf8 = ascii + piece + piece + ascii + piece;
+      const std::string one = utf8ToGbk(piece);
+      EXPECT_EQ(utf8ToGbk(utf8), ascii + one + one + ascii + one) << piece << " " << before;
+    }
+  }
+}
+
 TEST(GbkTextTest, FindsOnlyAtCharacterBoundaries) {
   struct Case {
     std::string text, needle;

@@ -266,6 +266,16 @@ TEST(XmlLoadStepsTest, ClosingNameDropsWhiteSpaceSlashAndGreaterThan) {
   EXPECT_EQ(closingName("/a>tail"), "atail");
 }
 
+TEST(XmlLoadStepsTest, ClosesElementAgreesWithClosingName) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"/item>", "item"},   {"/item >\r\n", "item"}, {"/a>tail", "atail"}, {"/a>tail", "a"},
+      {"/item>", "ite"},    {"/ite>", "item"},       {"/>", ""},          {"/a/b>", "ab"},
+      {"/a/b>", "a/b"},     {"", ""},                {"/x y>", "xy"}};
+  for (const auto& [piece, name] : cases) {
+    EXPECT_EQ(closesElement(piece, name), closingName(piece) == name) << piece << " " << name;
+  }
+}
+
 TEST(XmlLoadStepsTest, MarkerNeverOccursInTheText) {
   std::string marker = makeMarker("abc");
   ASSERT_EQ(marker.size(), 6u);
@@ -296,9 +306,7 @@ TEST_P(XmlPathTest, ResolvesByTheRules) {
   EXPECT_EQ(document.valueAt(GetParam().path), GetParam().value) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, XmlPathTest,
-    testing::Values(
+const PathCase kPathCases[] = {
         PathCase{"r/a", true, "1"},  // first match wins
         PathCase{"r/@3", true, "3"}, PathCase{"@1/@2", true, "2"}, PathCase{"r", true, ""},
         PathCase{"@1", true, ""}, PathCase{"r/a/", true, "1"},
@@ -312,7 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"", false, ""}, PathCase{"/", false, ""}, PathCase{"@#5", false, ""},
         PathCase{"@#00", false, ""}, PathCase{"@#x", false, ""}, PathCase{"@#-4/r", false, ""},
         PathCase{"@1/@99999999999", false, ""}, PathCase{"r/b/x", false, ""},
-        PathCase{"r/x/a", false, ""}),
+        PathCase{"r/x/a", false, ""}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, XmlPathTest, testing::ValuesIn(kPathCases),
     [](const auto& info) {
       std::string name;
       for (char c : std::string(info.param.path)) {
@@ -320,6 +331,18 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return "p" + std::to_string(info.index) + "_" + name;
     });
+
+// A walk remembers where the last parent path led: reading the cases one
+// after another on one document, forwards and backwards, gives what each
+// gives alone.
+TEST(XmlPathTest, ReadsInSequenceAsAlone) {
+  XmlDocument document;
+  ASSERT_TRUE(document.load("<r><a>1</a><b>2</b><a>3</a></r>"));
+  const std::vector<PathCase> forwards(std::begin(kPathCases), std::end(kPathCases));
+  for (const auto& cases : {forwards, std::vector(forwards.rbegin(), forwards.rend())}) {
+    for (const PathCase& c : cases) EXPECT_EQ(document.valueAt(c.path), c.value) << c.path;
+  }
+}
 
 TEST(XmlDocumentTest, CountsAndNamesChildren) {
   XmlDocument document;
@@ -397,7 +420,12 @@ TEST(XmlDocumentTest, ReadsAnErrorReply) {
 
 TEST(XmlDocumentTest, ReloadKeepsNothingOfThePreviousDocument) {
   XmlDocument document;
+  ASSERT_TRUE(document.load("<c><d><x>1</x></d></c>"));
+  EXPECT_EQ(document.valueAt("c/d/x"), "1");
+  ASSERT_TRUE(document.load("<c><e/><d><y/><x>2</x></d></c>"));
+  EXPECT_EQ(document.valueAt("c/d/x"), "2");
   ASSERT_TRUE(document.load("<a><![CDATA[one]]><b/></a>"));
+  EXPECT_EQ(document.valueAt("c/d/x"), "");
   ASSERT_TRUE(document.load("<c><d>2</d></c>"));
   EXPECT_EQ(document.valueAt("a"), "");
   EXPECT_EQ(document.valueAt("@#1"), "2");
