@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -38,8 +39,8 @@ struct CollectionRunState {
   // Waits while the run is paused; ends the calling worker once it is stopped.
   void checkpoint() {
     std::unique_lock lock(stateLock);
-    resume.wait(lock, [this] { return !pauseRequested || stopRequested; });
-    if (stopRequested) throw RunStopped{};
+    resume.wait(lock, [this] { return !pauseRequested || stop.stop_requested(); });
+    if (stop.stop_requested()) throw RunStopped{};
   }
 
   // One log line, unless the run was stopped: after stopRun returns no worker
@@ -47,7 +48,7 @@ struct CollectionRunState {
   void log(std::string_view message) {
     checkpoint();
     std::lock_guard lock(stateLock);
-    if (stopRequested) throw RunStopped{};
+    if (stop.stop_requested()) throw RunStopped{};
     host.log(logLine(message));
   }
 
@@ -72,11 +73,11 @@ struct CollectionRunState {
   std::string packageRows;  // the rows in the order the items finished
   int succeeded = 0;
 
-  // Set by the flags' owner under stateLock; stopRequested is also read by
-  // fetches in flight, which give up when it turns true.
+  // Set by the flags' owner under stateLock; a stop also ends the fetches in
+  // flight at once.
   std::mutex stateLock;
   std::condition_variable resume;
-  std::atomic<bool> stopRequested{false};
+  std::stop_source stop;
   bool pauseRequested = false;
   bool ended = false;
   RunCompletion completion;
@@ -104,7 +105,7 @@ class Worker final : public PictureWorker {
 
   std::string fetchPicture(std::string_view address) override {
     run_.checkpoint();
-    std::string bytes = shopmover::fetchPicture(address, itemPage_, &run_.stopRequested);
+    std::string bytes = shopmover::fetchPicture(address, itemPage_, run_.stop.get_token());
     run_.checkpoint();
     return bytes;
   }
@@ -195,7 +196,7 @@ class Worker final : public PictureWorker {
     }
     run_.checkpoint();
     RequestOptions options;
-    options.abandon = &run_.stopRequested;
+    options.stop = run_.stop.get_token();
     const std::string body = requestWithTimeLimit(address, options);
     run_.checkpoint();
     reply_.load(std::string_view(body).substr(0, body.find('\0')));
@@ -222,7 +223,7 @@ class Worker final : public PictureWorker {
       log(gbk(" 文件写入失败！") + run_.packagePath + gbk("：") + utf8ToGbk(error) + "\r\n");
     }
     std::lock_guard lock(run_.stateLock);
-    if (run_.stopRequested) return;
+    if (run_.stop.stop_requested()) return;
     run_.ended = true;
     run_.completion.succeeded = succeeded;
     run_.completion.failed = failed;
@@ -302,7 +303,7 @@ void CollectionRun::stopRun() {
   if (!current_) return;
   {
     std::lock_guard lock(current_->stateLock);
-    current_->stopRequested = true;
+    current_->stop.request_stop();
   }
   current_->resume.notify_all();
 }
@@ -310,7 +311,7 @@ void CollectionRun::stopRun() {
 bool CollectionRun::running() const {
   if (!current_) return false;
   std::lock_guard lock(current_->stateLock);
-  return !current_->ended && !current_->stopRequested;
+  return !current_->ended && !current_->stop.stop_requested();
 }
 
 bool CollectionRun::paused() const {

@@ -6,14 +6,14 @@
 namespace shopmover {
 
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         const std::atomic<bool>* abandon) {
+                         std::stop_token stop) {
   if (!startsWithText(address, "http://", true) && !startsWithText(address, "https://", true)) {
     return {};
   }
   const std::string referer = "Referer: " + std::string(itemPageAddress) + "\r\n";
   RequestOptions options;
   options.headers = referer;
-  options.abandon = abandon;
+  options.stop = std::move(stop);
   return requestWithTimeLimit(address, options);
 }
 

@@ -3,16 +3,16 @@
 // time limit as every request, following redirects, with the item page as
 // Referer (picture hosts refuse hot-linked requests). Thread-safe.
 
-#include <atomic>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 namespace shopmover {
 
 // The picture's bytes, or empty bytes when it cannot be read within the time
-// limit or `abandon` turns true. Only http and https addresses are read: an
+// limit or a stop is requested through `stop`. Only http and https addresses are read: an
 // address taken from a reply never reads a local file.
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         const std::atomic<bool>* abandon);
+                         std::stop_token stop);
 
 }  // namespace shopmover

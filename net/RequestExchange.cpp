@@ -5,7 +5,7 @@
 namespace shopmover {
 namespace {
 
-// How often a waiting side with a pump or a give-up flag looks up from its wait.
+// How often a waiting side with a pump looks up from its wait to call it.
 constexpr std::chrono::milliseconds kPollInterval{15};
 
 }  // namespace
@@ -29,18 +29,17 @@ void RequestExchange::finish(std::optional<HttpResponse> response) {
 }
 
 bool RequestExchange::waitForFinish(std::chrono::steady_clock::time_point deadline,
-                                    const std::function<void()>& pump,
-                                    const std::atomic<bool>* giveUp) {
-  const bool polling = pump || giveUp;
+                                    const std::function<void()>& pump, std::stop_token stop) {
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
-    const auto sliceEnd = polling ? std::min(deadline, now + kPollInterval) : deadline;
+    const auto sliceEnd = pump ? std::min(deadline, now + kPollInterval) : deadline;
     {
       std::unique_lock lock(mutex_);
-      if (finishedSignal_.wait_until(lock, sliceEnd, [this] { return finished_; })) return true;
+      if (finishedSignal_.wait_until(lock, stop, sliceEnd, [this] { return finished_; })) {
+        return true;
+      }
     }
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    if (giveUp && giveUp->load(std::memory_order_acquire)) return false;
+    if (stop.stop_requested() || std::chrono::steady_clock::now() >= deadline) return false;
     if (pump) pump();
   }
 }

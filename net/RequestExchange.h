@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace shopmover {
@@ -57,10 +58,10 @@ class RequestExchange {
   void finish(std::optional<HttpResponse> response);
 
   // Waiting side. True once the engine finished; false when `deadline` passed
-  // or *giveUp became true first. `pump` (when given) is called every few
-  // milliseconds while waiting.
+  // or a stop was requested through `stop` first (that wakes the wait at
+  // once). `pump` (when given) is called every few milliseconds while waiting.
   bool waitForFinish(std::chrono::steady_clock::time_point deadline,
-                     const std::function<void()>& pump, const std::atomic<bool>* giveUp);
+                     const std::function<void()>& pump, std::stop_token stop);
   // Marks the exchange abandoned and interrupts a running transfer.
   void abandon();
   // The delivered response; nullopt when the exchange failed or is unfinished.
@@ -70,7 +71,7 @@ class RequestExchange {
   const HttpRequest request_;
   std::atomic<bool> abandoned_{false};
   mutable std::mutex mutex_;
-  std::condition_variable finishedSignal_;
+  std::condition_variable_any finishedSignal_;
   bool finished_ = false;
   std::optional<HttpResponse> response_;
   std::function<void()> interrupt_;

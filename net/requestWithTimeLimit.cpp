@@ -46,7 +46,7 @@ std::string requestWithTimeLimit(std::string_view url, const RequestOptions& opt
     return {};
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
-  if (!exchange->waitForFinish(deadline, options.keepWindowResponsive, options.abandon)) {
+  if (!exchange->waitForFinish(deadline, options.keepWindowResponsive, options.stop)) {
     exchange->abandon();
     return {};
   }

@@ -5,8 +5,8 @@
 // Thread-safe: any thread may call at once; calls share nothing but the
 // process-wide cookie store. The string views need to live only for the call.
 
-#include <atomic>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -30,8 +30,9 @@ struct RequestOptions {
   // Receives the raw header block of the final response; unchanged on failure.
   std::string* headersOut = nullptr;
   bool storeCookies = false;  // also keep the server's cookies when caller cookies are given
-  // When this becomes true the wait ends at once with empty bytes, like a timeout.
-  const std::atomic<bool>* abandon = nullptr;
+  // A stop requested through this token ends the wait at once with empty
+  // bytes, like a timeout.
+  std::stop_token stop;
 };
 
 // The response body, or empty bytes when the exchange failed, broke off midway or

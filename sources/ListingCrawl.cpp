@@ -13,14 +13,14 @@ ListingCrawl::ListingCrawl(ListHost& host, std::string itemHost)
 ListingCrawl::~ListingCrawl() {
   {
     std::lock_guard guard(lock_);
-    stopping_ = true;
+    stopping_.request_stop();
   }
   for (std::thread& thread : threads_) thread.join();
 }
 
 void ListingCrawl::startListingCrawl(SourceMode mode, CrawlSettings settings, int total) {
   std::lock_guard guard(lock_);
-  if (stopping_) return;
+  if (stopping_.stop_requested()) return;
   joinFinishedThreads();
   mode_ = mode;
   settings_ = std::move(settings);
@@ -58,14 +58,14 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
     std::string address;
     {
       std::lock_guard guard(lock_);
-      if (stopping_ || settings_.pagesClaimed >= settings_.pageTotal) break;
+      if (stopping_.stop_requested() || settings_.pagesClaimed >= settings_.pageTotal) break;
       page = ++settings_.pagesClaimed;
       pageTotal = settings_.pageTotal;
       address = listingPageAddress(mode_, settings_, page);
     }
     const std::string pageText =
-        address.empty() ? std::string() : fetchPageText(address, &stopping_);
-    if (stopping_) break;
+        address.empty() ? std::string() : fetchPageText(address, stopping_.get_token());
+    if (stopping_.stop_requested()) break;
     host_.log(logLine(threadText + gbk("  正在读取宝贝列表 第：  ") + formatInteger(page) + " /" +
                       formatInteger(pageTotal) + gbk(" 页\r\n")));
 

@@ -12,9 +12,9 @@
 // host must outlive this object and its calls must not wait for the thread
 // that destroys it.
 
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +56,7 @@ class ListingCrawl {
   CrawlSettings settings_;
   int runningThreads_ = 0;
   // Set once, by the destructor; also ends the fetches under way.
-  std::atomic<bool> stopping_ = false;
+  std::stop_source stopping_;
   std::vector<std::thread> threads_;
 };
 

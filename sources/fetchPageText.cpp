@@ -6,8 +6,8 @@
 
 namespace shopmover {
 
-std::string fetchPageText(std::string_view address, const std::atomic<bool>* abandon) {
-  std::string body = requestWithTimeLimit(address, RequestOptions{.abandon = abandon});
+std::string fetchPageText(std::string_view address, std::stop_token stop) {
+  std::string body = requestWithTimeLimit(address, RequestOptions{.stop = std::move(stop)});
   // Zero bytes would cut the text short wherever it is handed on as a C string.
   std::ranges::replace(body, '\0', ' ');
   return body;

@@ -2,15 +2,15 @@
 // A web page as GBK text. Blocks the calling thread for up to the request
 // time limit; thread-safe.
 
-#include <atomic>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
 namespace shopmover {
 
 // The page's body with every zero byte turned into a blank; empty when the
-// page cannot be fetched in time or comes back empty. When `abandon` becomes
-// true the wait ends at once with an empty text.
-std::string fetchPageText(std::string_view address, const std::atomic<bool>* abandon = nullptr);
+// page cannot be fetched in time or comes back empty. A stop requested
+// through `stop` ends the wait at once with an empty text.
+std::string fetchPageText(std::string_view address, std::stop_token stop = {});
 
 }  // namespace shopmover

@@ -159,7 +159,7 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
       *std::find_if(sim_->catalogue().pictures.begin(), sim_->catalogue().pictures.end(),
                     [](const auto& entry) { return entry.second.kind == sim::PictureKind::jpeg; });
   const std::string itemPage = sim_->itemPageAddress(sim_->catalogue().items.front().id);
-  EXPECT_EQ(fetchPicture(sim_->baseUrl() + path, itemPage, nullptr), picture.bytes);
+  EXPECT_EQ(fetchPicture(sim_->baseUrl() + path, itemPage, {}), picture.bytes);
   const std::vector<sim::ReceivedRequest> received = sim_->receivedRequests();
   ASSERT_FALSE(received.empty());
   const auto& headers = received.back().headers;
@@ -172,8 +172,8 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
   // An address out of a reply never reads a local file.
   const fs::path local = folder_.path() / "secret.txt";
   std::ofstream(local) << "local";
-  EXPECT_EQ(fetchPicture("file://" + local.string(), itemPage, nullptr), "");
-  EXPECT_EQ(fetchPicture(local.string(), itemPage, nullptr), "");
+  EXPECT_EQ(fetchPicture("file://" + local.string(), itemPage, {}), "");
+  EXPECT_EQ(fetchPicture(local.string(), itemPage, {}), "");
 }
 
 TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {
@@ -181,13 +181,13 @@ TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {
   setDefaultTimeLimitSeconds(60);
   sim::SimServer stalling({.itemCount = 8, .stallShare = 1.0, .stallMs = 30000});
   const std::string address = stalling.baseUrl() + stalling.catalogue().pictures.begin()->first;
-  std::atomic<bool> stop{false};
+  std::stop_source stop;
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    stop = true;
+    stop.request_stop();
   });
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(fetchPicture(address, "http://item/item.htm?id=1", &stop), "");
+  EXPECT_EQ(fetchPicture(address, "http://item/item.htm?id=1", stop.get_token()), "");
   // Far below the 60 s limit: the fetch ended because it was abandoned.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   stopper.join();

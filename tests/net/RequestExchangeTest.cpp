@@ -36,7 +36,7 @@ TEST(RequestExchangeTest, WaitEndsWhenTheEngineFinishes) {
     std::this_thread::sleep_for(milliseconds(50));
     exchange.finish(HttpResponse{.body = "page"});
   });
-  EXPECT_TRUE(exchange.waitForFinish(steady_clock::now() + std::chrono::seconds(30), {}, nullptr));
+  EXPECT_TRUE(exchange.waitForFinish(steady_clock::now() + std::chrono::seconds(30), {}, {}));
   engine.join();
   const std::optional<HttpResponse> response = exchange.takeResponse();
   ASSERT_TRUE(response.has_value());
@@ -46,14 +46,26 @@ TEST(RequestExchangeTest, WaitEndsWhenTheEngineFinishes) {
 TEST(RequestExchangeTest, WaitPumpsAndStopsAtTheDeadlineOrWhenGivenUp) {
   RequestExchange exchange(HttpRequest{});
   int pumps = 0;
-  EXPECT_FALSE(exchange.waitForFinish(
-      steady_clock::now() + milliseconds(200), [&] { ++pumps; }, nullptr));
+  EXPECT_FALSE(exchange.waitForFinish(steady_clock::now() + milliseconds(200), [&] { ++pumps; }, {}));
   EXPECT_GE(pumps, 3);
 
-  std::atomic<bool> giveUp{true};
-  const auto start = steady_clock::now();
-  EXPECT_FALSE(exchange.waitForFinish(start + std::chrono::seconds(30), {}, &giveUp));
+  // A stop, requested before the wait or while it waits without a pump,
+  // ends it at once.
+  std::stop_source stopped;
+  stopped.request_stop();
+  auto start = steady_clock::now();
+  EXPECT_FALSE(exchange.waitForFinish(start + std::chrono::seconds(30), {}, stopped.get_token()));
   EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+
+  std::stop_source stop;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(milliseconds(100));
+    stop.request_stop();
+  });
+  start = steady_clock::now();
+  EXPECT_FALSE(exchange.waitForFinish(start + std::chrono::seconds(30), {}, stop.get_token()));
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+  stopper.join();
 }
 
 }  // namespace

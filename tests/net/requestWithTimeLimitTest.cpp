@@ -72,14 +72,14 @@ TEST(RequestWithTimeLimitTest, ReplyWithinTheLimitIsReturned) {
 
 TEST(RequestWithTimeLimitTest, GivingUpEndsTheWaitAtOnce) {
   CannedServer server(stalledFor(milliseconds(10000)));
-  std::atomic<bool> stop{false};
+  std::stop_source stop;
   std::thread stopper([&] {
     std::this_thread::sleep_for(milliseconds(200));
-    stop = true;
+    stop.request_stop();
   });
   const auto start = steady_clock::now();
-  EXPECT_EQ(requestWithTimeLimit(server.address("/"),
-                                 RequestOptions{.timeLimitSeconds = 30, .abandon = &stop}),
+  EXPECT_EQ(requestWithTimeLimit(server.address("/"), RequestOptions{.timeLimitSeconds = 30,
+                                                                     .stop = stop.get_token()}),
             "");
   EXPECT_LT(steady_clock::now() - start, seconds(2));
   stopper.join();
