@@ -29,7 +29,7 @@ bool XmlDocument::childNames(std::string_view path, std::vector<std::string>& na
 
 std::string XmlDocument::valueAt(std::string_view path) const {
   const XmlNode* element = tree_.at(path);
-  return element ? element->value : std::string();
+  return element ? std::string(element->value) : std::string();
 }
 
 bool XmlDocument::attributeNames(std::string_view path, std::vector<std::string>& names) const {

@@ -9,16 +9,16 @@ namespace shopmover {
 
 bool XmlTree::load(std::string_view bytes, bool forceUtf8, bool quoteAwareSplit) {
   clear();
-  std::string text;
-  if (!normaliseEncoding(bytes, text, forceUtf8)) text.assign(bytes);
-  extractCdata(text);
-  return parse(text, quoteAwareSplit);
+  if (!normaliseEncoding(bytes, text_, forceUtf8)) text_.assign(bytes);
+  extractCdata(text_);
+  return parse(text_, quoteAwareSplit);
 }
 
 void XmlTree::clear() {
   nodes_.clear();
   nameKeys_.clear();
   cdataSections_.clear();
+  text_.clear();
   cdataMarker_.clear();
   root_ = 0;
   parentWalked_ = false;
@@ -141,7 +141,7 @@ bool XmlTree::parse(std::string_view bytes, bool quoteAwareSplit) {
       XmlNode element = std::move(open.back());
       open.pop_back();
       for (int child : element.children) nodes_[child - 1].parent = nodeCount() + 1;
-      if (isXmlBlank(element.value)) element.value.clear();
+      if (isXmlBlank(element.value)) element.value = {};
       store(std::move(element), open.back());
     } else if (selfClosing) {
       XmlNode element;
@@ -159,6 +159,8 @@ bool XmlTree::parse(std::string_view bytes, bool quoteAwareSplit) {
 
 void XmlTree::store(XmlNode&& element, XmlNode& parent) {
   element.number = nodeCount() + 1;
+  // Room for a few children at once: a reply's parents have several each.
+  if (parent.children.empty()) parent.children.reserve(8);
   parent.children.push_back(element.number);
   nameKeys_.push_back(nameKey(element.name));
   nodes_.push_back(std::move(element));
@@ -207,7 +209,7 @@ bool XmlTree::parseTag(std::string_view piece, size_t gt, XmlNode& record, bool 
   }
   if (!takeWord(head.substr(wordStart, headEnd - wordStart))) return false;
   if (!named) return false;  // «<>» and the like
-  if (withValue) record.value.assign(resolveCdata(piece.substr(gt + 1)));
+  if (withValue) record.value = resolveCdata(piece.substr(gt + 1));
   return true;
 }
 

@@ -15,9 +15,10 @@
 //
 // Not thread-safe, reads included (a path walk remembers where its parent
 // path led, since callers read field after field of one element): each
-// thread uses its own tree. Records handed out are
-// copies; the views returned by cdataSections() live until the next load or
-// clear.
+// thread uses its own tree. Records handed out are copies, but their values
+// view the tree's text: they, like the views returned by cdataSections(), live
+// until the next load or clear. A tree is neither copied nor moved, which
+// would leave its values viewing the text of another.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,7 @@ struct XmlNode {
   std::string name;
   // The raw text between the start tag's ">" and the next "<"; empty when it
   // is all white space; the whole CDATA content when it holds a section.
-  std::string value;
+  std::string_view value;
   std::vector<XmlAttribute> attributes;
   std::vector<int> children;  // element numbers, document order
   int parent = 0;             // 0 for top-level elements and those whose parent never closed
@@ -49,6 +50,10 @@ struct XmlNode {
 
 class XmlTree {
  public:
+  XmlTree() = default;
+  XmlTree(const XmlTree&) = delete;
+  XmlTree& operator=(const XmlTree&) = delete;
+
   // Replaces the tree by the document in `bytes`. False, leaving the tree
   // empty, when a piece has no ">", a closing tag ends in "/>" or does not
   // match the innermost open element, a tag has no name, or an attribute has
@@ -106,6 +111,7 @@ class XmlTree {
   // nameKey() of each element's name, beside nodes_: a child search compares
   // these small numbers and reads a name only when they agree.
   std::vector<uint64_t> nameKeys_;
+  std::string text_;  // the document as split, which values view
   std::vector<std::string> cdataSections_;
   std::string cdataMarker_;
   int root_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "collect/itemReader.h"
 #include "text/XmlDocument.h"
 #include "text/gbkText.h"
@@ -7,12 +9,13 @@
 namespace shopmover {
 namespace {
 
-XmlDocument replyOf(std::string_view itemElements) {
-  XmlDocument reply;
+// A document is not moved (its values view its own text): handed out on the heap.
+std::unique_ptr<XmlDocument> replyOf(std::string_view itemElements) {
+  auto reply = std::make_unique<XmlDocument>();
   const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"utf-8\" ?>") +
                           "<item_get_response><item>" + std::string(itemElements) +
                           "</item></item_get_response>";
-  EXPECT_TRUE(reply.load(xml));
+  EXPECT_TRUE(reply->load(xml));
   return reply;
 }
 
@@ -27,7 +30,7 @@ constexpr std::string_view kThreeSkus =
     "</skus>";
 
 TEST(ReadItemBasics, ListsSkusInDocumentOrderWithAClosingSemicolon) {
-  const ItemRecord item = readItemBasics(replyOf(kThreeSkus), Settings{});
+  const ItemRecord item = readItemBasics(*replyOf(kThreeSkus), Settings{});
   EXPECT_EQ(item.skus, "10.00:1:A:1:1;20.00:2::1:2;30.00:3:C:1:3;;");
 }
 
@@ -38,7 +41,7 @@ TEST(ReadItemBasics, AdjustsEverySkuAndTheItemPriceOnce) {
   settings.uniformStock = true;
   settings.stockCount = "abc";
   const ItemRecord item = readItemBasics(
-      replyOf(std::string(kThreeSkus) + "<price>5.50</price><num>8</num>"), settings);
+      *replyOf(std::string(kThreeSkus) + "<price>5.50</price><num>8</num>"), settings);
   EXPECT_EQ(item.skus, "20:abc:A:1:1;40:abc::1:2;60:abc:C:1:3;;");
   EXPECT_EQ(item.price, "11");
   EXPECT_EQ(item.num, "8");
@@ -48,7 +51,7 @@ TEST(ReadItemBasics, ReadsEveryFieldThroughItsRule) {
   Settings settings;
   settings.packageFormat = PackageFormat::assistant4;
   const ItemRecord item = readItemBasics(
-      replyOf("<title>A&amp;B*C</title><cid>50010850</cid><seller_cids>,1,</seller_cids>"
+      *replyOf("<title>A&amp;B*C</title><cid>50010850</cid><seller_cids>,1,</seller_cids>"
               "<location><state>浙江</state><city>杭州</city></location>"
               "<price>35.50</price><num>9</num><features>f</features><item_size>s</item_size>"
               "<item_weight>w</item_weight><valid_thru>7</valid_thru>"
@@ -85,7 +88,7 @@ TEST(ReadItemBasics, ReadsEveryFieldThroughItsRule) {
   EXPECT_EQ(item.outer_id, "o");
   EXPECT_EQ(item.property_alias, "1:2:red;");
   EXPECT_EQ(item.desc, "");
-  EXPECT_EQ(readItemDescription(replyOf("<desc>&quot;x&quot;,y</desc>"), Settings{}),
+  EXPECT_EQ(readItemDescription(*replyOf("<desc>&quot;x&quot;,y</desc>"), Settings{}),
             gbk("\"\"x\"\"，y"));
 }
 
@@ -93,12 +96,11 @@ TEST(ReadItemBasics, ReplacementPairsApplyToTitleAndDescriptionBeforeCleaning) {
   Settings settings;
   settings.replaceFrom = {gbk("QQ123"), "", "a"};
   settings.replaceTo = {gbk("微信, \"店\""), "x", "a"};
-  const XmlDocument reply =
-      replyOf("<title>QQ123 a*b</title><desc>QQ123,QQ123</desc>");
-  EXPECT_EQ(readItemBasics(reply, settings).title, gbk("微信, \"店\" a b"));
+  const auto reply = replyOf("<title>QQ123 a*b</title><desc>QQ123,QQ123</desc>");
+  EXPECT_EQ(readItemBasics(*reply, settings).title, gbk("微信, \"店\" a b"));
   // What a pair puts into the description is cleaned like the rest: its
   // quotes doubled and its commas made full-width, so the CSV stays whole.
-  EXPECT_EQ(readItemDescription(reply, settings),
+  EXPECT_EQ(readItemDescription(*reply, settings),
             gbk("微信， \"\"店\"\"，微信， \"\"店\"\""));
 }
 
