@@ -4,7 +4,9 @@
 // marketplace runs in a child process, so the CPU time and the peak memory
 // reported are the collecting side's alone: cpu_ms_per_item counts the whole
 // process (request threads and libcurl included), worker_cpu_ms_per_item the
-// five workers alone, that is the work outside the network exchanges.
+// five workers alone: their own work, including the picture files, plus the
+// waiting side of each request (starting its thread and waiting for it), but
+// not the exchanges the request threads run.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
