@@ -28,10 +28,6 @@
 
 namespace shopmover {
 
-// A name's length and first seven bytes in one number: equal names have equal
-// keys, and most different names of one parent's children different ones.
-uint64_t nameKey(std::string_view name);
-
 struct XmlAttribute {
   std::string name;
   std::string value;  // as written, double quotes removed, entities kept
@@ -98,6 +94,10 @@ class XmlTree {
   bool parseTag(std::string_view piece, size_t gt, XmlNode& record, bool withValue) const;
   // The value for `bytes`: a view of them, or of the section they name.
   std::string_view resolveCdata(std::string_view bytes) const;
+  // A name's length and first seven bytes in one number: equal names have
+  // equal keys, and most different names of one parent's children different
+  // ones.
+  static uint64_t nameKey(std::string_view name);
   // Numbers a closed element, lists it among its open parent's children and
   // stores it.
   void store(XmlNode&& element, XmlNode& parent);

@@ -27,7 +27,7 @@ std::optional<int> componentNumber(std::string_view text) {
 
 }  // namespace
 
-uint64_t nameKey(std::string_view name) {
+uint64_t XmlTree::nameKey(std::string_view name) {
   uint64_t key = name.size() & 0xFF;
   for (size_t i = 0; i < std::min<size_t>(name.size(), 7); ++i) {
     key |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * (i + 1));
