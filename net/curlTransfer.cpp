@@ -15,6 +15,7 @@ size_t appendHeaderLine(char* data, size_t size, size_t count, void* sink) {
   std::string& block = static_cast<TransferSink*>(sink)->headerBlock;
   if (startsWithText(line, "HTTP/")) block.clear();
   block += line;
+  if (startsWithText(line, "Set-Cookie:", true)) static_cast<TransferSink*>(sink)->setCookies = true;
   return line.size();
 }
 

@@ -47,6 +47,7 @@ class HeaderList {
 struct TransferSink {
   std::string body;
   std::string headerBlock;
+  bool setCookies = false;  // whether any response of the chain set a cookie
 };
 
 // Sets the options both requests share: no signals (several threads), HTTP/1.1,

@@ -1,10 +1,8 @@
 #include "net/requestWithTimeLimit.h"
 
-#include <memory>
-#include <system_error>
-#include <thread>
+#include <atomic>
+#include <chrono>
 
-#include "net/RequestExchange.h"
 #include "net/runExchange.h"
 
 namespace shopmover {
@@ -22,35 +20,28 @@ void setDefaultTimeLimitSeconds(int seconds) {
 int defaultTimeLimitSeconds() { return defaultLimit.load(); }
 
 std::string requestWithTimeLimit(std::string_view url, const RequestOptions& options) {
-  auto exchange = std::make_shared<RequestExchange>(HttpRequest{
-      .url = std::string(url),
-      .method = std::string(options.method),
-      .postData = std::string(options.postData),
-      .cookies = std::string(options.cookies),
-      .returnCookies = options.cookiesOut != nullptr,
-      .proxy = std::string(options.proxy),
-      .headers = std::string(options.headers),
-      .userName = std::string(options.userName),
-      .password = std::string(options.password),
-      .returnHeaders = options.headersOut != nullptr,
-      .storeCookies = options.storeCookies,
-  });
   const int limit =
       options.timeLimitSeconds > 0 ? options.timeLimitSeconds : defaultTimeLimitSeconds();
-
-  // The request thread holds its own reference, so an exchange given up on here
-  // stays valid until the thread is done with it.
-  try {
-    std::thread([exchange] { runExchange(*exchange); }).detach();
-  } catch (const std::system_error&) {
-    return {};
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
-  if (!exchange->waitForFinish(deadline, options.keepWindowResponsive, options.stop)) {
-    exchange->abandon();
-    return {};
-  }
-  std::optional<HttpResponse> response = exchange->takeResponse();
+  const ExchangeLimits limits{
+      .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit),
+      .pump = options.keepWindowResponsive ? &options.keepWindowResponsive : nullptr,
+      .stop = options.stop,
+  };
+  std::optional<HttpResponse> response = runExchange(
+      HttpRequest{
+          .url = std::string(url),
+          .method = std::string(options.method),
+          .postData = std::string(options.postData),
+          .cookies = std::string(options.cookies),
+          .returnCookies = options.cookiesOut != nullptr,
+          .proxy = std::string(options.proxy),
+          .headers = std::string(options.headers),
+          .userName = std::string(options.userName),
+          .password = std::string(options.password),
+          .returnHeaders = options.headersOut != nullptr,
+          .storeCookies = options.storeCookies,
+      },
+      limits);
   if (!response) return {};
   if (options.headersOut) *options.headersOut = std::move(response->headerText);
   if (options.cookiesOut) *options.cookiesOut = std::move(response->cookieText);

@@ -1,9 +1,11 @@
 #pragma once
 // The one call for fetching a page or calling the gateway. Each call runs its
-// exchange on a request thread of its own and waits for it under a time limit,
-// so a server that never answers costs the caller the limit and no more.
-// Thread-safe: any thread may call at once; calls share nothing but the
-// process-wide cookie store. The string views need to live only for the call.
+// exchange on the calling thread under a time limit, so a server that never
+// answers costs the caller the limit and no more, and reuses the connections
+// that thread kept open from its earlier calls.
+// Thread-safe: any thread may call at once; calls of different threads share
+// nothing but the process-wide cookie store. The string views need to live
+// only for the call.
 
 #include <functional>
 #include <stop_token>
@@ -21,8 +23,8 @@ struct RequestOptions {
   std::string* cookiesOut = nullptr;
   std::string_view proxy;    // "host:port"; blank means direct
   int timeLimitSeconds = 0;  // 0 (or negative) means defaultTimeLimitSeconds()
-  // Called over and over (every few milliseconds) on the waiting thread while it
-  // waits, so a window thread can keep its events flowing.
+  // Called over and over (every few milliseconds) on the calling thread while
+  // the exchange waits, so a window thread can keep its events flowing.
   std::function<void()> keepWindowResponsive;
   std::string_view headers;  // extra request header lines, each ending in CR LF
   std::string_view userName;
@@ -30,8 +32,8 @@ struct RequestOptions {
   // Receives the raw header block of the final response; unchanged on failure.
   std::string* headersOut = nullptr;
   bool storeCookies = false;  // also keep the server's cookies when caller cookies are given
-  // A stop requested through this token ends the wait at once with empty
-  // bytes, like a timeout.
+  // A stop requested through this token gives the exchange up at once with
+  // empty bytes, like a timeout.
   std::stop_token stop;
 };
 

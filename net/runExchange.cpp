@@ -1,7 +1,11 @@
 #include "net/runExchange.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "net/curlGlobal.h"
 #include "net/curlTransfer.h"
+#include "net/keptHandles.h"
 #include "net/urlParts.h"
 #include "text/gbkText.h"
 
@@ -12,43 +16,73 @@ namespace {
 // reports no header text and no cookies, but still its body.
 constexpr size_t kHeaderBlockLimit = 2048;
 
+// How often a waiting thread with a pump looks up from its transfer to call it.
+constexpr std::chrono::milliseconds kPumpInterval{10};
+
 bool isBlank(std::string_view text) { return replaceAll(text, " ", "").empty(); }
 
-// Abandonment wakes a poll at once; the bound only keeps a loop that somehow
-// missed the wake-up from sleeping long.
-constexpr int kLongestPollMs = 1000;
-
-struct MultiCleanup {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+struct ExtraCaFile {
+  std::mutex mutex;
+  std::string path;
 };
 
-// Runs the transfer on a multi handle of its own so that abandoning the exchange
-// can wake a transfer waiting on a silent server and end it at once.
-CURLcode performUnlessAbandoned(RequestExchange& exchange, CURL* easy) {
-  std::unique_ptr<CURLM, MultiCleanup> multi(curl_multi_init());
-  if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
-  CURLM* waker = multi.get();
-  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-  if (exchange.publishInterrupt([waker] { curl_multi_wakeup(waker); })) {
-    int running = 1;
-    while (!exchange.abandoned()) {
-      if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-        result = CURLE_FAILED_INIT;
-        break;
-      }
-      if (running == 0) {
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-          if (message->msg == CURLMSG_DONE) result = message->data.result;
-        }
-        break;
-      }
-      curl_multi_poll(multi.get(), nullptr, 0, kLongestPollMs, nullptr);
-    }
-    exchange.publishInterrupt({});
+ExtraCaFile& extraCaFile() {
+  static ExtraCaFile instance;
+  return instance;
+}
+
+std::string currentExtraCaFile() {
+  ExtraCaFile& setting = extraCaFile();
+  std::lock_guard lock(setting.mutex);
+  return setting.path;
+}
+
+enum class TransferEnd { done, givenUp };
+
+// Drives the transfer on this thread until it ends, the deadline passes or a
+// stop is requested; a stop wakes the wait at once. `result` is curl's result
+// of a transfer that ended.
+TransferEnd performWithin(CURLM* multi, CURL* easy, const ExchangeLimits& limits,
+                          CURLcode& result) {
+  using Clock = std::chrono::steady_clock;
+  if (limits.stop.stop_requested()) return TransferEnd::givenUp;
+  if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    result = CURLE_OUT_OF_MEMORY;
+    return TransferEnd::done;
   }
-  curl_multi_remove_handle(multi.get(), easy);
-  return result;
+  std::stop_callback wakeOnStop(limits.stop, [multi] { curl_multi_wakeup(multi); });
+  TransferEnd end = TransferEnd::givenUp;
+  auto lastPump = Clock::now();
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      result = CURLE_FAILED_INIT;
+      end = TransferEnd::done;
+      break;
+    }
+    if (running == 0) {
+      result = CURLE_FAILED_INIT;
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      }
+      end = TransferEnd::done;
+      break;
+    }
+    const auto now = Clock::now();
+    if (limits.stop.stop_requested() || now >= limits.deadline) break;
+    if (limits.pump && now - lastPump >= kPumpInterval) {
+      (*limits.pump)();
+      lastPump = Clock::now();
+    }
+    auto wait = limits.deadline - Clock::now();
+    if (limits.pump) wait = std::min<Clock::duration>(wait, kPumpInterval);
+    const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(waitMs, 0)), nullptr);
+  }
+  // Removing a transfer that has not ended closes its connection.
+  curl_multi_remove_handle(multi, easy);
+  return end;
 }
 
 // The caller's header lines with the browser defaults each added when absent.
@@ -89,8 +123,15 @@ bool fillHeaderList(HeaderList& list, std::string_view headers, bool post, bool 
   return list.add("Expect:");
 }
 
-std::optional<HttpResponse> performExchange(RequestExchange& exchange) {
-  const HttpRequest& request = exchange.request();
+}  // namespace
+
+void setExtraCaFile(std::string path) {
+  ExtraCaFile& setting = extraCaFile();
+  std::lock_guard lock(setting.mutex);
+  setting.path = std::move(path);
+}
+
+std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits) {
   const std::string method = toUpperAscii(request.method);
   const bool post = method == "POST";
   if (!post && !method.empty() && method != "GET") return std::nullopt;
@@ -98,51 +139,62 @@ std::optional<HttpResponse> performExchange(RequestExchange& exchange) {
   const std::string host = urlHost(request.url, false);
   const int port = urlPort(request.url);
   if (host.empty() || port < 1 || port > 65535) return std::nullopt;
-  const std::string address = "http://" + host + ":" + formatInteger(port) + urlPath(request.url);
+  const std::string address = std::string(urlScheme(request.url)) + "://" + host + ":" +
+                              formatInteger(port) + urlPath(request.url);
 
   initNetworking();
-  EasyHandle easy(curl_easy_init());
-  if (!easy) return std::nullopt;
+  BorrowedHandles handles;
+  if (!handles.valid()) return std::nullopt;
+  CURL* easy = handles.easy();
+  // A reset clears every option of the previous request but keeps what makes
+  // the next one fast: the connections, DNS answers and TLS sessions.
+  curl_easy_reset(easy);
   TransferSink sink;
-  setTransferBasics(easy.get(), sink);
-  curl_easy_setopt(easy.get(), CURLOPT_URL, address.c_str());
-  curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http");
+  setTransferBasics(easy, sink);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles.errorText());
+  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   // The path goes out as the caller wrote it, dot segments included.
-  curl_easy_setopt(easy.get(), CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+  const std::string caFile = currentExtraCaFile();
+  if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
 
   const bool postsData = post && !request.postData.empty();
   const std::string headers = composeHeaders(request, postsData);
   HeaderList headerList;
   if (!fillHeaderList(headerList, headers, post, postsData)) return std::nullopt;
-  curl_easy_setopt(easy.get(), CURLOPT_HTTPHEADER, headerList.get());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList.get());
   if (post) {
-    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE,
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.postData.size()));
-    curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, request.postData.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.postData.data());
   }
 
   // Caller cookies without storing mean exactly those cookies and no others;
   // otherwise the shared store sends and keeps cookies the ordinary way, with
   // the caller's cookies added to the line.
   const bool callerCookies = !trimBlanks(request.cookies).empty();
-  if (callerCookies) curl_easy_setopt(easy.get(), CURLOPT_COOKIE, request.cookies.c_str());
-  if (!callerCookies || request.storeCookies) {
-    curl_easy_setopt(easy.get(), CURLOPT_SHARE, sharedCookieStore());
-    curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "");  // switches the engine on, reads no file
-  }
+  const bool useStore = !callerCookies || request.storeCookies;
+  if (callerCookies) curl_easy_setopt(easy, CURLOPT_COOKIE, request.cookies.c_str());
+  prepareJar(easy, handles.jar(), useStore);
 
   const std::string proxy = "http://" + request.proxy;
-  if (!isBlank(request.proxy)) curl_easy_setopt(easy.get(), CURLOPT_PROXY, proxy.c_str());
-  if (!isBlank(request.userName)) {
-    curl_easy_setopt(easy.get(), CURLOPT_USERNAME, request.userName.c_str());
-  }
-  if (!isBlank(request.password)) {
-    curl_easy_setopt(easy.get(), CURLOPT_PASSWORD, request.password.c_str());
-  }
+  if (!isBlank(request.proxy)) curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+  if (!isBlank(request.userName))
+    curl_easy_setopt(easy, CURLOPT_USERNAME, request.userName.c_str());
+  if (!isBlank(request.password))
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
 
+  CURLcode result = CURLE_OK;
+  const TransferEnd end = performWithin(handles.multi(), easy, limits, result);
+  if (sink.setCookies) collectJar(easy, handles.jar(), useStore);
+  if (end == TransferEnd::givenUp) {
+    handles.discard();
+    return std::nullopt;
+  }
   // Any failure, a transfer broken off midway included, yields nothing: a
   // truncated page or picture must never pass for a whole one.
-  if (performUnlessAbandoned(exchange, easy.get()) != CURLE_OK) return std::nullopt;
+  if (result != CURLE_OK) return std::nullopt;
 
   HttpResponse response;
   response.body = std::move(sink.body);
@@ -152,10 +204,6 @@ std::optional<HttpResponse> performExchange(RequestExchange& exchange) {
   }
   return response;
 }
-
-}  // namespace
-
-void runExchange(RequestExchange& exchange) { exchange.finish(performExchange(exchange)); }
 
 std::string cookieText(std::string_view headerBlock) {
   std::string cookies;

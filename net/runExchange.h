@@ -1,24 +1,41 @@
 #pragma once
-// The HTTP engine: one complete exchange on its own curl easy handle, run on the
-// request thread of requestWithTimeLimit. Thread-safe; exchanges share only the
-// process-wide cookie store.
+// The HTTP engine: one complete exchange, run on the calling thread over the
+// connections that thread keeps open (see keptHandles.h). Thread-safe: any
+// thread may run exchanges at once; they share only the process-wide cookie
+// store.
 
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
-#include "net/RequestExchange.h"
+#include "net/HttpExchange.h"
 
 namespace shopmover {
 
-// Reads the request from the record, performs it and finishes the record with
-// the response, or with a failure when the address is unusable, the method is
-// neither GET nor POST, or the transfer fails or breaks off midway. Stops early,
-// delivering nothing, once the record is abandoned.
-void runExchange(RequestExchange& exchange);
+// When an exchange is given up, and what the calling thread does meanwhile.
+struct ExchangeLimits {
+  std::chrono::steady_clock::time_point deadline;
+  // Called every few milliseconds while the transfer waits, when given.
+  const std::function<void()>* pump = nullptr;
+  std::stop_token stop;  // a stop request gives the exchange up at once
+};
+
+// Performs the request and returns its response, or nullopt when the address
+// is unusable, the method is neither GET nor POST, the transfer fails or
+// breaks off midway, or the exchange is given up. Nothing of a failed or given
+// up exchange is kept: its connection is closed, never reused.
+std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits);
 
 // The cookies a response set, as "a=1; b=2": for each header line holding
 // "Set-Cookie", the name=value before its first ";". A cookie with an empty
 // value, or whose line has no ";" after the value, is left out.
 std::string cookieText(std::string_view headerBlock);
+
+// A PEM bundle whose certificates are trusted beside the system's own; empty
+// for none. Set at start-up; safe to call from any thread.
+void setExtraCaFile(std::string path);
 
 }  // namespace shopmover

@@ -7,14 +7,22 @@
 namespace shopmover {
 namespace {
 
-// Where the host part begins: right after the first "http://", else at the start.
+constexpr std::string_view kSecureScheme = "https://";
+
+// Where the host part begins: after a leading "https://", else right after the
+// first "http://", else at the start.
 size_t hostStart(std::string_view url) {
+  if (url.starts_with(kSecureScheme)) return kSecureScheme.size();
   constexpr std::string_view scheme = "http://";
   const size_t at = findText(url, scheme);
   return at == npos ? 0 : at + scheme.size();
 }
 
 }  // namespace
+
+std::string_view urlScheme(std::string_view url) {
+  return url.starts_with(kSecureScheme) ? "https" : "http";
+}
 
 std::string urlHost(std::string_view url, bool keepPort) {
   const size_t start = hostStart(url);
@@ -35,7 +43,7 @@ std::string urlPath(std::string_view url) {
 int urlPort(std::string_view url) {
   const std::string host = urlHost(url, true);
   const size_t colon = findText(host, ":");
-  if (colon == npos) return 80;
+  if (colon == npos) return urlScheme(url) == "https" ? 443 : 80;
   int port = 0;
   const char* digits = host.data() + colon + 1;
   if (std::from_chars(digits, host.data() + host.size(), port).ec != std::errc()) return 0;

@@ -3,7 +3,10 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -47,6 +50,29 @@ std::string helpPage() {
 
 constexpr const char* kGbkHtml = "text/html;charset=GBK";
 
+// The server hands each accepted connection to its task queue as one task that
+// serves the connection's requests until it closes. Wrapping that queue is how
+// the simulator counts connections and delays a connection's first answer.
+class ConnectionQueue : public httplib::TaskQueue {
+ public:
+  ConnectionQueue(std::atomic<size_t>& accepted, std::function<void()> beforeFirstRequest)
+      : pool_(kWorkerThreads), accepted_(accepted), beforeFirstRequest_(std::move(beforeFirstRequest)) {}
+
+  void enqueue(std::function<void()> serveConnection) override {
+    accepted_.fetch_add(1);
+    pool_.enqueue([this, serveConnection = std::move(serveConnection)] {
+      beforeFirstRequest_();
+      serveConnection();
+    });
+  }
+  void shutdown() override { pool_.shutdown(); }
+
+ private:
+  httplib::ThreadPool pool_;
+  std::atomic<size_t>& accepted_;
+  std::function<void()> beforeFirstRequest_;
+};
+
 }  // namespace
 
 struct SimServer::State {
@@ -61,6 +87,7 @@ struct SimServer::State {
 
   mutable std::mutex receivedMutex;
   std::vector<ReceivedRequest> received;
+  std::atomic<size_t> connectionsAccepted{0};
 
   std::mutex faultMutex;
   std::mt19937 faultEngine;
@@ -239,8 +266,13 @@ struct SimServer::State {
 
 SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(options)) {
   State& state = *state_;
-  state.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
-  // Short idle and read limits let the destructor's join end quickly.
+  state.server.new_task_queue = [&state] {
+    return new ConnectionQueue(state.connectionsAccepted,
+                               [&state] { state.pause(state.options.handshakeMs); });
+  };
+  // Clients keep their connections for as many requests as they like. Short
+  // idle and read limits let the destructor's join end quickly.
+  state.server.set_keep_alive_max_count(std::numeric_limits<int>::max());
   state.server.set_keep_alive_timeout(1);
   state.server.set_read_timeout(2, 0);
   const int bound = options.port == 0 ? state.server.bind_to_any_port("127.0.0.1")
@@ -284,6 +316,8 @@ std::vector<ReceivedRequest> SimServer::receivedRequests() const {
   std::lock_guard lock(state_->receivedMutex);
   return state_->received;
 }
+
+size_t SimServer::connectionsAccepted() const { return state_->connectionsAccepted.load(); }
 
 std::string SimServer::storeAddress() const { return baseUrl() + "/index.htm"; }
 

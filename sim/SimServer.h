@@ -23,6 +23,9 @@ struct SimOptions {
   int pageTemplate = 1;   // listing page template 1..4
   int itemsPerPage = 20;  // items on one listing page
   int latencyMs = 0;      // added to every request
+  // Added to the first answer on each new connection, as a TCP and TLS set-up
+  // would cost on a real link.
+  int handshakeMs = 0;
   double dropShare = 0;   // share of requests whose connection is dropped without a reply
   double stallShare = 0;  // share of requests stalled for stallMs before answering
   int stallMs = 10000;
@@ -65,6 +68,8 @@ class SimServer {
   std::string servicesIni(int timeLimitSeconds) const;
   // Every request received so far, in arrival order (method, target, headers, body).
   std::vector<ReceivedRequest> receivedRequests() const;
+  // How many connections the server has accepted so far.
+  size_t connectionsAccepted() const;
 
   // Addresses a user would type for this store.
   std::string storeAddress() const;  // "http://127.0.0.1:PORT/index.htm"

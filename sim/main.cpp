@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: shopmover-sim [--port N] [--seed N] [--items N] [--template 1-4]\n"
-    "         [--latency-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
+    "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
     "         [--key-quota N]\n";
 
@@ -32,6 +32,8 @@ bool parseOptions(int argc, char** argv, shopmover::sim::SimOptions& options) {
       options.pageTemplate = std::atoi(value);
     } else if (name == "--latency-ms") {
       options.latencyMs = std::atoi(value);
+    } else if (name == "--handshake-ms") {
+      options.handshakeMs = std::atoi(value);
     } else if (name == "--drop") {
       options.dropShare = std::atof(value);
     } else if (name == "--stall") {

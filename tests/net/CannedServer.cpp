@@ -30,13 +30,27 @@ size_t announcedBodyLength(std::string_view head) {
 
 }  // namespace
 
-std::string httpReply(std::string_view status, std::string_view headerLines,
-                      std::string_view body) {
+namespace {
+
+std::string replyWithConnectionLine(std::string_view status, std::string_view headerLines,
+                                    std::string_view connectionLine, std::string_view body) {
   std::string reply = "HTTP/1.1 ";
   reply.append(status).append("\r\n").append(headerLines);
   reply.append("Content-Length: ").append(formatInteger(static_cast<long long>(body.size())));
-  reply.append("\r\nConnection: close\r\n\r\n").append(body);
+  reply.append("\r\n").append(connectionLine).append("\r\n").append(body);
   return reply;
+}
+
+}  // namespace
+
+std::string httpReply(std::string_view status, std::string_view headerLines,
+                      std::string_view body) {
+  return replyWithConnectionLine(status, headerLines, "Connection: close\r\n", body);
+}
+
+std::string keptReply(std::string_view status, std::string_view headerLines,
+                      std::string_view body) {
+  return replyWithConnectionLine(status, headerLines, "", body);
 }
 
 CannedServer::CannedServer(Responder responder) : responder_(std::move(responder)) {
@@ -80,10 +94,20 @@ std::vector<std::string> CannedServer::requests() const {
   return requests_;
 }
 
+size_t CannedServer::connectionsAccepted() const {
+  std::lock_guard lock(mutex_);
+  return connectionsAccepted_;
+}
+
 bool CannedServer::waitForHangUpsDuringStall(size_t count,
                                              std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] { return hangUpsDuringStall_ >= count; });
+}
+
+bool CannedServer::waitForClientCloses(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return clientCloses_ >= count; });
 }
 
 void CannedServer::acceptConnections() {
@@ -93,6 +117,7 @@ void CannedServer::acceptConnections() {
     const int connection = accept(listener_, nullptr, nullptr);
     if (connection < 0) continue;
     std::lock_guard lock(mutex_);
+    ++connectionsAccepted_;
     std::thread thread([this, connection] { serve(connection); });
     const std::thread::id id = thread.get_id();
     connectionThreads_.emplace(id, std::move(thread));
@@ -115,31 +140,33 @@ void CannedServer::joinFinishedThreads() {
 
 void CannedServer::serve(int connection) {
   std::string request;
-  if (readRequest(connection, request)) {
+  while (readRequest(connection, request)) {
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(request);
     }
     changed_.notify_all();
     const CannedReply reply = responder_(request);
-    if (stallWhileClientWaits(connection, reply.stall)) {
-      const size_t piece = reply.dripPieceSize ? reply.dripPieceSize : reply.bytes.size();
-      for (size_t sent = 0; sent < reply.bytes.size() && !stopping_; sent += piece) {
-        if (sent > 0) std::this_thread::sleep_for(reply.dripPause);
-        const std::string_view part = std::string_view(reply.bytes).substr(sent, piece);
-        if (send(connection, part.data(), part.size(), MSG_NOSIGNAL) < 0) break;
-      }
-      if (reply.reset) {
-        // A zero linger time turns the close into a reset.
-        const linger abort{1, 0};
-        setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-      } else {
-        shutdown(connection, SHUT_WR);
-        // Let the client read everything before the socket goes away.
-        while (!stopping_ && readableWithin(connection, kSliceMs) == false) {
-        }
-      }
+    request.clear();
+    if (!stallWhileClientWaits(connection, reply.stall)) break;
+    const size_t piece = reply.dripPieceSize ? reply.dripPieceSize : reply.bytes.size();
+    for (size_t sent = 0; sent < reply.bytes.size() && !stopping_; sent += piece) {
+      if (sent > 0) std::this_thread::sleep_for(reply.dripPause);
+      const std::string_view part = std::string_view(reply.bytes).substr(sent, piece);
+      if (send(connection, part.data(), part.size(), MSG_NOSIGNAL) < 0) break;
     }
+    if (reply.reset) {
+      // A zero linger time turns the close into a reset.
+      const linger abort{1, 0};
+      setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      break;
+    }
+    if (reply.keepOpen) continue;
+    shutdown(connection, SHUT_WR);
+    // Let the client read everything before the socket goes away.
+    while (!stopping_ && readableWithin(connection, kSliceMs) == false) {
+    }
+    break;
   }
   close(connection);
   std::lock_guard lock(mutex_);
@@ -156,7 +183,14 @@ bool CannedServer::readRequest(int connection, std::string& request) {
     }
     if (!readableWithin(connection, kSliceMs)) continue;
     const ssize_t received = recv(connection, buffer, sizeof buffer, 0);
-    if (received <= 0) return false;
+    if (received <= 0) {
+      {
+        std::lock_guard lock(mutex_);
+        ++clientCloses_;
+      }
+      changed_.notify_all();
+      return false;
+    }
     request.append(buffer, static_cast<size_t>(received));
     if (headEnd == npos) {
       const size_t blankLine = findText(request, "\r\n\r\n");

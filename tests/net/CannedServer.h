@@ -27,11 +27,14 @@ struct CannedReply {
   size_t dripPieceSize = 0;                // when set, bytes go out in pieces of this size...
   std::chrono::milliseconds dripPause{0};  // ...with this pause between pieces
   bool reset = false;                      // end with a reset instead of an orderly close
+  bool keepOpen = false;                   // serve the connection's next request instead of closing
 };
 
 // "HTTP/1.1 <status>", the given header lines (each ending in CR LF), a true
 // Content-Length, "Connection: close", and the body.
 std::string httpReply(std::string_view status, std::string_view headerLines, std::string_view body);
+// The same without "Connection: close", for a connection that stays open.
+std::string keptReply(std::string_view status, std::string_view headerLines, std::string_view body);
 
 class CannedServer {
  public:
@@ -52,10 +55,13 @@ class CannedServer {
 
   // Every request received so far (head and body), in arrival order.
   std::vector<std::string> requests() const;
+  size_t connectionsAccepted() const;
   // A request with this server's port, its one volatile part, written as "PORT".
   std::string withPortMasked(const std::string& request) const;
   // Waits until `count` clients have hung up while their reply was still stalled.
   bool waitForHangUpsDuringStall(size_t count, std::chrono::milliseconds timeout) const;
+  // Waits until `count` clients have closed a connection while it waited for a request.
+  bool waitForClientCloses(size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   void acceptConnections();
@@ -73,6 +79,8 @@ class CannedServer {
   mutable std::condition_variable changed_;
   std::vector<std::string> requests_;
   size_t hangUpsDuringStall_ = 0;
+  size_t connectionsAccepted_ = 0;
+  size_t clientCloses_ = 0;
   std::map<std::thread::id, std::thread> connectionThreads_;
   std::vector<std::thread::id> finishedThreads_;  // ended, waiting to be joined
   std::thread acceptThread_;

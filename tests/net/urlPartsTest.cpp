@@ -30,9 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"http://item.taobao.com", "item.taobao.com", "item.taobao.com", "/", 80},
         UrlCase{"shop.taobao.com/search.htm?p=2", "shop.taobao.com", "shop.taobao.com",
                 "/search.htm?p=2", 80},
-        // Only "http://" is a scheme: the rest of an https address reads as host "https".
-        UrlCase{"https://item.taobao.com/x", "https", "https:", "//item.taobao.com/x", 0},
+        UrlCase{"https://item.taobao.com/x", "item.taobao.com", "item.taobao.com", "/x", 443},
+        UrlCase{"https://Gw:8443/p?a=1", "gw", "gw:8443", "/p?a=1", 8443},
+        // Schemes are matched in exact case: the rest of the address reads as host "http".
         UrlCase{"HTTP://a.com/x", "http", "http:", "//a.com/x", 0},
+        UrlCase{"HTTPS://a.com/x", "https", "https:", "//a.com/x", 0},
         // A host that also occurs inside the scheme still gets its own path.
         UrlCase{"http://tp/index", "tp", "tp", "/index", 80},
         UrlCase{"http://h:99999/x", "h", "h:99999", "/x", 99999},
