@@ -1,7 +1,6 @@
-// Per-call cost of requestWithTimeLimit (a request thread and an exchange
-// record per call, nothing reused) beside plain curl easy performs of the same
-// small page from the simulated marketplace, in one run. Both sides open a new
-// connection per call.
+// Per-call cost of requestWithTimeLimit beside plain curl easy performs that
+// reuse one handle, fetching the same small page from the simulated
+// marketplace in one run. Both sides keep their connection from call to call.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -44,18 +43,18 @@ void BM_PlainCurlEasyPerform(benchmark::State& state) {
   initNetworking();
   const std::string& address = itemPageAddress();
   size_t bytes = 0;
+  CURL* easy = curl_easy_init();
   for (auto _ : state) {
     std::string page;
-    CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
     if (curl_easy_perform(easy) != CURLE_OK || page.empty()) state.SkipWithError("empty page");
-    curl_easy_cleanup(easy);
     bytes += page.size();
   }
+  curl_easy_cleanup(easy);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 

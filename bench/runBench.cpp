@@ -1,12 +1,12 @@
 // A whole collection run against the simulated marketplace with 20 ms added
-// to every request. The floor is what five workers need when every request
-// costs exactly the latency: requests per item x latency x items / 5. The
-// marketplace runs in a child process, so the CPU time and the peak memory
-// reported are the collecting side's alone: cpu_ms_per_item counts the whole
-// process (request threads and libcurl included), worker_cpu_ms_per_item the
-// five workers alone: their own work, including the picture files, plus the
-// waiting side of each request (starting its thread and waiting for it), but
-// not the exchanges the request threads run.
+// to every request, and (first run) 40 ms more on the first answer of each new
+// connection, what TCP and TLS set-up cost on a link with a 20 ms round trip.
+// The floor is what five workers need when every request costs exactly the
+// latency and each worker pays the set-up once: requests x latency / 5 + one
+// handshake. The marketplace runs in a child process, so the CPU time and the
+// peak memory reported are the collecting side's alone: cpu_ms_per_item counts
+// the whole process, worker_cpu_ms_per_item the five workers alone: their own
+// work, including the picture files and the exchanges they run.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -37,7 +37,7 @@ constexpr int kLatencyMs = 20;
 // The simulated marketplace in a child process, talked to through two pipes.
 class ChildMarketplace {
  public:
-  ChildMarketplace() {
+  explicit ChildMarketplace(int handshakeMs) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) std::abort();
@@ -45,7 +45,7 @@ class ChildMarketplace {
     if (pid_ == 0) {
       close(toChild[1]);
       close(fromChild[0]);
-      serve(toChild[0], fromChild[1]);
+      serve(toChild[0], fromChild[1], handshakeMs);
     }
     close(toChild[0]);
     close(fromChild[1]);
@@ -70,8 +70,9 @@ class ChildMarketplace {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 
  private:
-  [[noreturn]] static void serve(int in, int out) {
-    sim::SimServer server({.itemCount = kItems, .latencyMs = kLatencyMs});
+  [[noreturn]] static void serve(int in, int out, int handshakeMs) {
+    sim::SimServer server(
+        {.itemCount = kItems, .latencyMs = kLatencyMs, .handshakeMs = handshakeMs});
     const std::uint16_t port = server.port();
     char go = 0;
     if (write(out, &port, sizeof port) != sizeof port || read(in, &go, 1) != 1) _exit(1);
@@ -128,9 +129,11 @@ double cpuSeconds() {
 }
 
 void BM_CollectionRun(benchmark::State& state) {
+  const int handshakeMs = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    ChildMarketplace marketplace;  // forked before this process starts any thread of its own
+    // Forked before this process starts any thread of its own.
+    ChildMarketplace marketplace(handshakeMs);
     initNetworking();
     const std::string base = "http://" + marketplace.host();
     const AppKeyList keys = loadPresetKeys(base);
@@ -159,7 +162,7 @@ void BM_CollectionRun(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpu = cpuSeconds() - cpuBefore;
     const double requests = double(marketplace.stop() - presetKeyRequests);
-    const double floor = requests / kItems * (kLatencyMs / 1000.0) * kItems / 5;
+    const double floor = requests * (kLatencyMs / 1000.0) / 5 + handshakeMs / 1000.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["items"] = completion.total;
@@ -175,7 +178,13 @@ void BM_CollectionRun(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CollectionRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CollectionRun)
+    ->ArgName("handshake_ms")
+    ->Arg(40)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace shopmover

@@ -1,5 +1,6 @@
 #include "net/curlTransfer.h"
 
+#include "net/curlGlobal.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -15,7 +16,8 @@ size_t appendHeaderLine(char* data, size_t size, size_t count, void* sink) {
   std::string& block = static_cast<TransferSink*>(sink)->headerBlock;
   if (startsWithText(line, "HTTP/")) block.clear();
   block += line;
-  if (startsWithText(line, "Set-Cookie:", true)) static_cast<TransferSink*>(sink)->setCookies = true;
+  if (startsWithText(line, "Set-Cookie:", true))
+    static_cast<TransferSink*>(sink)->setCookies = true;
   return line.size();
 }
 
@@ -41,6 +43,10 @@ void setTransferBasics(CURL* easy, TransferSink& sink) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, appendHeaderLine);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
+  // Beside the system's certificate store; curl keeps a copy of the text.
+  if (const std::string caFile = extraCaFile(); !caFile.empty()) {
+    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+  }
 }
 
 }  // namespace shopmover

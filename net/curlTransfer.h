@@ -51,8 +51,8 @@ struct TransferSink {
 };
 
 // Sets the options both requests share: no signals (several threads), HTTP/1.1,
-// redirects followed, and the callbacks filling `sink`. No proxy is taken from
-// the environment: callers choose one or none.
+// redirects followed, the extra trusted certificates, and the callbacks filling `sink`. No proxy is
+// taken from the environment: callers choose one or none.
 void setTransferBasics(CURL* easy, TransferSink& sink);
 
 }  // namespace shopmover

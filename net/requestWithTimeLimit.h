@@ -35,6 +35,9 @@ struct RequestOptions {
   // A stop requested through this token gives the exchange up at once with
   // empty bytes, like a timeout.
   std::stop_token stop;
+  // Receives why no secure connection could be made (a failed TLS handshake or
+  // certificate check), GBK text for the log; unchanged for any other outcome.
+  std::string* secureFailureOut = nullptr;
 };
 
 // The response body, or empty bytes when the exchange failed, broke off midway or

@@ -1,7 +1,6 @@
 #include "net/runExchange.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "net/curlGlobal.h"
 #include "net/curlTransfer.h"
@@ -20,22 +19,6 @@ constexpr size_t kHeaderBlockLimit = 2048;
 constexpr std::chrono::milliseconds kPumpInterval{10};
 
 bool isBlank(std::string_view text) { return replaceAll(text, " ", "").empty(); }
-
-struct ExtraCaFile {
-  std::mutex mutex;
-  std::string path;
-};
-
-ExtraCaFile& extraCaFile() {
-  static ExtraCaFile instance;
-  return instance;
-}
-
-std::string currentExtraCaFile() {
-  ExtraCaFile& setting = extraCaFile();
-  std::lock_guard lock(setting.mutex);
-  return setting.path;
-}
 
 enum class TransferEnd { done, givenUp };
 
@@ -123,15 +106,31 @@ bool fillHeaderList(HeaderList& list, std::string_view headers, bool post, bool 
   return list.add("Expect:");
 }
 
-}  // namespace
-
-void setExtraCaFile(std::string path) {
-  ExtraCaFile& setting = extraCaFile();
-  std::lock_guard lock(setting.mutex);
-  setting.path = std::move(path);
+// Why a secure connection failed, in words for the log; empty for failures
+// that have nothing to do with TLS.
+std::string secureFailureText(CURLcode result, const char* detail) {
+  std::string reason;
+  switch (result) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+      reason = gbk("服务器证书未通过验证");
+      break;
+    case CURLE_SSL_CONNECT_ERROR:
+      reason = gbk("安全连接（TLS）握手失败");
+      break;
+    case CURLE_SSL_CACERT_BADFILE:
+      reason = gbk("证书文件无法读取");
+      break;
+    default:
+      return reason;
+  }
+  if (detail[0] != '\0') reason.append(gbk("：")).append(detail);
+  return reason;
 }
 
-std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits) {
+}  // namespace
+
+std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits,
+                                        std::string* secureFailure) {
   const std::string method = toUpperAscii(request.method);
   const bool post = method == "POST";
   if (!post && !method.empty() && method != "GET") return std::nullopt;
@@ -151,13 +150,12 @@ std::optional<HttpResponse> runExchange(const HttpRequest& request, const Exchan
   curl_easy_reset(easy);
   TransferSink sink;
   setTransferBasics(easy, sink);
+  handles.errorText()[0] = '\0';
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles.errorText());
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   // The path goes out as the caller wrote it, dot segments included.
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-  const std::string caFile = currentExtraCaFile();
-  if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
 
   const bool postsData = post && !request.postData.empty();
   const std::string headers = composeHeaders(request, postsData);
@@ -194,7 +192,14 @@ std::optional<HttpResponse> runExchange(const HttpRequest& request, const Exchan
   }
   // Any failure, a transfer broken off midway included, yields nothing: a
   // truncated page or picture must never pass for a whole one.
-  if (result != CURLE_OK) return std::nullopt;
+  if (result != CURLE_OK) {
+    if (secureFailure) {
+      if (std::string reason = secureFailureText(result, handles.errorText()); !reason.empty()) {
+        *secureFailure = std::move(reason);
+      }
+    }
+    return std::nullopt;
+  }
 
   HttpResponse response;
   response.body = std::move(sink.body);

@@ -26,16 +26,15 @@ struct ExchangeLimits {
 // Performs the request and returns its response, or nullopt when the address
 // is unusable, the method is neither GET nor POST, the transfer fails or
 // breaks off midway, or the exchange is given up. Nothing of a failed or given
-// up exchange is kept: its connection is closed, never reused.
-std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits);
+// up exchange is kept: its connection is closed, never reused. When no secure
+// connection could be made (a failed TLS handshake or certificate check),
+// *secureFailure (when given) receives why, in words for the log.
+std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits,
+                                        std::string* secureFailure = nullptr);
 
 // The cookies a response set, as "a=1; b=2": for each header line holding
 // "Set-Cookie", the name=value before its first ";". A cookie with an empty
 // value, or whose line has no ";" after the value, is left out.
 std::string cookieText(std::string_view headerBlock);
-
-// A PEM bundle whose certificates are trusted beside the system's own; empty
-// for none. Set at start-up; safe to call from any thread.
-void setExtraCaFile(std::string path);
 
 }  // namespace shopmover
