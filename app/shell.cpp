@@ -9,6 +9,8 @@
 #include "collect/Settings.h"
 #include "net/ServiceConfig.h"
 #include "net/requestWithTimeLimit.h"
+#include "platform/codePage.h"
+#include "text/gbkText.h"
 
 namespace shopmover {
 
@@ -26,7 +28,10 @@ int runShell(QApplication& app, const std::filesystem::path& runDirectory,
 
   MainWindow window(QString::fromStdString(services.helpPage), optionsFilePath(runDirectory),
                     std::move(endProcess));
-  StartupSequence startup(runDirectory, services.configServer, window);
+  // What was wrong in services.ini shows in the log as well, where the user sees it.
+  for (const std::string& problem : problems)
+    window.collectPage()->logBox()->post(logLine("  " + utf8ToGbk(problem) + "\r\n"));
+  StartupSequence startup(runDirectory, services, window);
   QObject::connect(&startup, &StartupSequence::failed, &app, [&app] { app.exit(0); });
   // The collect page adds and collects only with the keys start-up loaded.
   QObject::connect(&startup, &StartupSequence::started, &window, [&] {

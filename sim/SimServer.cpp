@@ -47,13 +47,26 @@ std::string helpPage() {
 
 constexpr const char* kGbkHtml = "text/html;charset=GBK";
 
+// A plain HTTP server, or a TLS one with certificates made for this start.
+std::unique_ptr<httplib::Server> makeServer(const SimOptions& options, std::string& caPem) {
+  if (!options.tls) return std::make_unique<httplib::Server>();
+  const TestCertificates certificates = makeTestCertificates(options.badCertificate);
+  caPem = certificates.caPem;
+  auto server = std::make_unique<httplib::SSLServer>(
+      [&certificates](SSL_CTX& context) { return useServerCertificate(context, certificates); });
+  if (!server->is_valid()) throw std::runtime_error("the simulated marketplace cannot set up TLS");
+  return server;
+}
+
 }  // namespace
 
 struct SimServer::State {
   explicit State(SimOptions chosen) : options(chosen), faultEngine(chosen.seed) {}
 
   SimOptions options;
-  httplib::Server server;
+  std::string caPem;
+  std::unique_ptr<httplib::Server> serverOwner = makeServer(options, caPem);
+  httplib::Server& server = *serverOwner;
   uint16_t port = 0;
   Catalogue catalogue;
   std::unique_ptr<Gateway> gateway;
@@ -68,6 +81,8 @@ struct SimServer::State {
   std::mutex stopMutex;
   std::condition_variable stopSignal;
   bool stopping = false;
+
+  std::string scheme() const { return options.tls ? "https://" : "http://"; }
 
   std::string hostWithPort(std::string_view host) const {
     return std::string(host) + ":" + formatInteger(port);
@@ -195,7 +210,7 @@ struct SimServer::State {
         parseQuery(question == std::string::npos ? "" : request.target.substr(question + 1));
     const ListingLayout layout{options.pageTemplate,
                                options.itemsPerPage,
-                               {hostWithPort("localhost"), hostWithPort("localhost")}};
+                               {hostWithPort("localhost"), hostWithPort("localhost"), scheme()}};
     return {200, kGbkHtml, listingPage(catalogue, listingQueryFor(request.path, params), layout)};
   }
 
@@ -266,7 +281,7 @@ SimServer::~SimServer() {
 }
 
 uint16_t SimServer::port() const { return state_->port; }
-std::string SimServer::baseUrl() const { return "http://" + storeHost(); }
+std::string SimServer::baseUrl() const { return state_->scheme() + storeHost(); }
 std::string SimServer::storeHost() const { return state_->hostWithPort("127.0.0.1"); }
 std::string SimServer::itemHost() const { return state_->hostWithPort("localhost"); }
 std::string SimServer::mallHost() const { return state_->hostWithPort("localhost"); }
@@ -274,11 +289,14 @@ std::string SimServer::gatewayHost() const { return state_->hostWithPort("127.0.
 const Catalogue& SimServer::catalogue() const { return state_->catalogue; }
 
 std::string SimServer::servicesIni(int timeLimitSeconds) const {
-  return "[services]\r\nitem_host=" + itemHost() + "\r\nmall_host=" + mallHost() +
-         "\r\ngateway_host=" + gatewayHost() + "\r\nconfig_server=" + baseUrl() +
+  const std::string scheme = state_->scheme();
+  return "[services]\r\nitem_host=" + scheme + itemHost() + "\r\nmall_host=" + scheme + mallHost() +
+         "\r\ngateway_host=" + scheme + gatewayHost() + "\r\nconfig_server=" + baseUrl() +
          "\r\nhelp_page=" + baseUrl() +
          "/help.htm\r\ntime_limit=" + formatInteger(timeLimitSeconds) + "\r\n";
 }
+
+std::string SimServer::caPem() const { return state_->caPem; }
 
 std::vector<ReceivedRequest> SimServer::receivedRequests() const {
   std::lock_guard lock(state_->receivedMutex);
@@ -288,7 +306,7 @@ std::vector<ReceivedRequest> SimServer::receivedRequests() const {
 std::string SimServer::storeAddress() const { return baseUrl() + "/index.htm"; }
 
 std::string SimServer::itemPageAddress(const std::string& itemId) const {
-  return "http://" + itemHost() + "/item.htm?id=" + itemId;
+  return state_->scheme() + itemHost() + "/item.htm?id=" + itemId;
 }
 
 std::string SimServer::listAddress(int form, const std::string& categoryId) const {
