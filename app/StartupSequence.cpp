@@ -9,6 +9,7 @@
 #include "app/textBridge.h"
 #include "platform/processorAffinity.h"
 #include "platform/runDirectory.h"
+#include "text/gbkText.h"
 
 namespace shopmover {
 
@@ -16,13 +17,13 @@ namespace {
 constexpr int kSplashLingerMs = 300;
 }  // namespace
 
-StartupSequence::StartupSequence(std::filesystem::path runDirectory, std::string configServerBase,
+StartupSequence::StartupSequence(std::filesystem::path runDirectory, ServiceConfig services,
                                  MainWindow& window)
     : runDirectory_(std::move(runDirectory)),
-      configServerBase_(std::move(configServerBase)),
+      services_(std::move(services)),
       window_(window),
       splash_(std::make_unique<SplashWindow>(QStringLiteral(SHOPMOVER_VERSION))) {
-  connect(&keyFetch_, &QFutureWatcher<AppKeyList>::finished, this,
+  connect(&keyFetch_, &QFutureWatcher<StartupKeys>::finished, this,
           [this] { continueWithKeys(keyFetch_.result()); });
 }
 
@@ -42,18 +43,18 @@ void StartupSequence::start() {
   // The fetch may take up to the request time limit; on its own thread the
   // splash keeps painting meanwhile.
   keyFetch_.setFuture(
-      QtConcurrent::run([base = configServerBase_] { return loadPresetKeys(base); }));
+      QtConcurrent::run([services = services_] { return loadStartupKeys(services); }));
 }
 
-void StartupSequence::continueWithKeys(AppKeyList keys) {
-  if (keys.empty()) {
-    const QString failure = QStringLiteral("预定信息 加载失败，请重新启动--");
-    splash_->setStatus(failure);
-    MessageBox::information(splash_.get(), QStringLiteral("提示"), failure);
+void StartupSequence::continueWithKeys(StartupKeys keys) {
+  if (keys.keys.empty()) {
+    splash_->setStatus(QStringLiteral("预定信息 加载失败，请重新启动--"));
+    MessageBox::information(splash_.get(), QStringLiteral("提示"), fromGbk(missingKeysMessage()));
     emit failed();
     return;
   }
-  window_.setAppKeys(std::move(keys));
+  window_.collectPage()->logBox()->post(logLine(keySourceMessage(keys)));
+  window_.setAppKeys(std::move(keys.keys));
   window_.collectPage()->setPackagePath(defaultPackagePath(gbkFromPath(runDirectory_)));
   splash_->setProgress(85);
   window_.configPage()->loadFromFile();

@@ -1,8 +1,9 @@
 #pragma once
 // The program's start-up, from the splash window to the visible main window:
 // the preset keys are fetched on a worker thread while the splash keeps
-// painting; without keys the user is told and the program ends. UI thread
-// only (the key fetch hands its result back to the UI thread).
+// painting (the seller's own keys in services.ini take the place of the
+// fetch); without keys the user is told and the program ends. UI thread only
+// (the key fetch hands its result back to the UI thread).
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -13,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "collect/presetKeys.h"
+#include "net/ServiceConfig.h"
 
 namespace shopmover {
 
@@ -20,8 +22,7 @@ class StartupSequence : public QObject {
   Q_OBJECT
 
  public:
-  StartupSequence(std::filesystem::path runDirectory, std::string configServerBase,
-                  MainWindow& window);
+  StartupSequence(std::filesystem::path runDirectory, ServiceConfig services, MainWindow& window);
   ~StartupSequence() override;
 
   // Shows the splash and starts fetching the keys; returns at once.
@@ -38,14 +39,14 @@ class StartupSequence : public QObject {
   void failed();
 
  private:
-  void continueWithKeys(AppKeyList keys);
+  void continueWithKeys(StartupKeys keys);
   void finish();
 
   std::filesystem::path runDirectory_;
-  std::string configServerBase_;
+  ServiceConfig services_;
   MainWindow& window_;
   std::unique_ptr<SplashWindow> splash_;
-  QFutureWatcher<AppKeyList> keyFetch_;
+  QFutureWatcher<StartupKeys> keyFetch_;
 };
 
 }  // namespace shopmover

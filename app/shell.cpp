@@ -8,7 +8,10 @@
 #include "app/StartupSequence.h"
 #include "collect/Settings.h"
 #include "net/ServiceConfig.h"
+#include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
+#include "platform/codePage.h"
+#include "text/gbkText.h"
 
 namespace shopmover {
 
@@ -19,6 +22,7 @@ int runShell(QApplication& app, const std::filesystem::path& runDirectory,
   for (const std::string& problem : problems)
     qWarning().noquote() << QString::fromStdString(problem);
   setDefaultTimeLimitSeconds(services.timeLimitSeconds);
+  setExtraCaFile(services.caFile.string());
 
   // The window hides in the tray and the splash closes on the way; neither
   // may end the program, only the exit confirmation does.
@@ -26,7 +30,10 @@ int runShell(QApplication& app, const std::filesystem::path& runDirectory,
 
   MainWindow window(QString::fromStdString(services.helpPage), optionsFilePath(runDirectory),
                     std::move(endProcess));
-  StartupSequence startup(runDirectory, services.configServer, window);
+  // What was wrong in services.ini shows in the log as well, where the user sees it.
+  for (const std::string& problem : problems)
+    window.collectPage()->logBox()->post(logLine("  " + utf8ToGbk(problem) + "\r\n"));
+  StartupSequence startup(runDirectory, services, window);
   QObject::connect(&startup, &StartupSequence::failed, &app, [&app] { app.exit(0); });
   // The collect page adds and collects only with the keys start-up loaded.
   QObject::connect(&startup, &StartupSequence::started, &window, [&] {

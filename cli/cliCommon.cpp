@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
@@ -67,6 +68,7 @@ ServiceConfig prepareServices(const std::filesystem::path& home) {
   ServiceConfig services = loadServiceConfig(home, &problems);
   for (const std::string& problem : problems) printUtf8("services.ini: " + problem + "\n");
   setDefaultTimeLimitSeconds(services.timeLimitSeconds);
+  setExtraCaFile(services.caFile.string());
   return services;
 }
 

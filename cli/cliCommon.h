@@ -17,7 +17,7 @@ namespace shopmover::cli {
 enum ExitCode : int {
   kExitDone = 0,          // the job ran to its end (failed items included)
   kExitOutputFailed = 1,  // the result could not be written
-  kExitStartFailed = 2,   // a usage or start-up failure
+  kExitStartFailed = 2,   // a usage or start-up failure, or an address list did not recognise
 };
 
 // shopmover-cli [--home DIR] COMMAND ARGUMENTS...

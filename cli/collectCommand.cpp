@@ -54,8 +54,9 @@ int collectCommand(const CommandLine& line) {
   if (!listFile || !packageFile || !options.unknown.empty()) return startFailure(kUsage);
 
   const ServiceConfig services = prepareServices(line.home);
-  const AppKeyList keys = loadPresetKeys(services.configServer);
-  if (keys.empty()) return startFailure("预定信息 加载失败，请重新启动--\n");
+  const StartupKeys keys = loadStartupKeys(services);
+  if (keys.keys.empty()) return startFailure(gbkToUtf8(missingKeysMessage()) + "\n");
+  printGbk(logLine(keySourceMessage(keys)));
 
   Settings settings;
   loadSettings(optionsFilePath(line.home), settings);
@@ -71,7 +72,7 @@ int collectCommand(const CommandLine& line) {
   std::filesystem::create_directories(packageFilePath.parent_path(), ignored);
   const std::string packagePath = gbkFromPath(packageFilePath);
   TerminalHost host(std::move(*rows), settings);
-  CollectionRun run(host, keys, services);
+  CollectionRun run(host, keys.keys, services);
   const RunStart start = run.startRun(packagePath);
   if (!start.started) return startFailure(gbkToUtf8(start.refusal) + "\n");
   const RunCompletion completion = host.waitForEnd();

@@ -52,10 +52,11 @@ int listCommand(const CommandLine& line) {
 
   const ServiceConfig services = prepareServices(line.home);
   TerminalListHost host;
+  bool allRecognised = true;
   {
     ListingCrawl crawl(host, services.itemHost);
     for (const std::string& address : addresses) {
-      addSourceToList(utf8ToGbk(address), *mode, services, host, crawl);
+      if (!addSourceToList(utf8ToGbk(address), *mode, services, host, crawl)) allRecognised = false;
       crawl.waitUntilDone();
     }
   }
@@ -67,7 +68,7 @@ int listCommand(const CommandLine& line) {
     return kExitOutputFailed;
   }
   printResult(gbk("宝贝数：") + formatInteger(static_cast<long long>(rows.size())) + "\n");
-  return kExitDone;
+  return allRecognised ? kExitDone : kExitStartFailed;
 }
 
 }  // namespace shopmover::cli

@@ -1,5 +1,7 @@
 // shopmover-cli: the command-line front end over the same core as the window.
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "cli/cliCommon.h"
@@ -26,12 +28,29 @@ constexpr std::string_view kUsage =
     "  collect --list LIST.txt --out PACKAGE.csv   collect the listed items into a data package\n"
     "  list --mode item|list|store ADDRESS... --out LIST.txt\n"
     "      add items, category listings or stores to an item list file\n"
+    "  --help, -h    show this text        --version    show the version\n"
     "--home DIR is the run directory (options/options.ini, options/services.ini);\n"
-    "it defaults to the folder of this program.\n";
+    "it defaults to the folder of this program.\n"
+    "Exit codes: 0 done; 1 the result could not be written; 2 a usage or start-up\n"
+    "failure, or an address given to list was not recognised (the others are added).\n";
+
+bool asks(int argc, char** argv, std::initializer_list<std::string_view> options) {
+  return std::any_of(argv + 1, argv + argc, [&](const char* argument) {
+    return std::find(options.begin(), options.end(), argument) != options.end();
+  });
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (asks(argc, argv, {"--help", "-h"})) {
+    shopmover::cli::printResult(kUsage);
+    return shopmover::cli::kExitDone;
+  }
+  if (asks(argc, argv, {"--version"})) {
+    shopmover::cli::printResult(std::string("shopmover-cli ") + SHOPMOVER_VERSION + "\n");
+    return shopmover::cli::kExitDone;
+  }
   shopmover::initNetworking();
   const std::optional<CommandLine> line = shopmover::cli::parseCommandLine(argc, argv);
   if (line) {

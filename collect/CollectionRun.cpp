@@ -143,7 +143,7 @@ class Worker final : public PictureWorker {
     item.desc = readItemDescription(reply_, settings);
     log(gbk(thread + "  成功获取 第：" + progress + "  个宝贝   描述信息！\r\n"));
 
-    itemPage_ = "http://" + run_.services.itemHost + "/item.htm?id=" + listed.itemId;
+    itemPage_ = serviceAddress(run_.services.itemHost, "/item.htm?id=" + listed.itemId);
     const PictureJob pictures{*this,    pictureMatcher_, characterMatcher_,  run_.namer,
                               settings, run_.format,     run_.pictureFolder, number_,
                               row,      run_.itemTotal};

@@ -12,12 +12,34 @@
 namespace shopmover {
 namespace {
 
-// The first quoted "http://" address inside an image tag.
-constexpr std::string_view kImagePattern = R"re(<IMG .*?"http://(.*?)".*?>)re";
+// Picture addresses come as "http://…", "https://…" or protocol-relative
+// "//…". Group 1 is the scheme as written ("http:", "https:" or nothing),
+// group 2 the address after the "//".
+// The first quoted such address inside an image tag.
+constexpr std::string_view kImagePattern = R"re(<IMG .*?"(https?:|)//(.*?)".*?>)re";
 // A background attribute; its quotes are doubled by the description's cleaning.
-constexpr std::string_view kBackgroundPattern = R"re(background=""http://(.*?)"")re";
+constexpr std::string_view kBackgroundPattern = R"re(background=""(https?:|)//(.*?)"")re";
 // One Chinese character, which a picture address has to carry percent-encoded.
 constexpr std::string_view kChinesePattern = R"re(([\u4e00-\u9fa5]))re";
+
+// The picture space's own hosts; any other picture is skipped in the
+// picture-space-only mode.
+bool isPictureSpaceAddress(std::string_view address) {
+  return containsText(address, "taobao") || containsText(address, "alicdn.com");
+}
+
+// A picture address as matched: its scheme part as written ("http://",
+// "https://", any case, or "//") and the rest, which names the picture file.
+struct MatchedAddress {
+  std::string scheme;
+  std::string rest;
+
+  // Protocol-relative addresses are read over https, as a browser on the
+  // marketplace's https pages reads them.
+  std::string_view fetchScheme() const {
+    return equalsIgnoreCase(scheme, "http://") ? "http://" : "https://";
+  }
+};
 
 // One run of the description pass over one pattern.
 class DescriptionRun {
@@ -31,8 +53,11 @@ class DescriptionRun {
     if (matchCount_ <= 0) return;
     // The addresses as matched now; rewriting the description later does not
     // change them.
-    std::vector<std::string> addresses;
-    for (int k = 1; k <= matchCount_; ++k) addresses.push_back(job_.pictureMatcher.subMatch(k, 1));
+    std::vector<MatchedAddress> addresses;
+    for (int k = 1; k <= matchCount_; ++k) {
+      addresses.push_back(
+          {job_.pictureMatcher.subMatch(k, 1) + "//", job_.pictureMatcher.subMatch(k, 2)});
+    }
     folder_ = job_.pictureFolder;
     const std::string folderName = descriptionFolderName(item_.title);
     if (!folderName.empty()) folder_ += std::string(pathSeparator()) + folderName;
@@ -42,16 +67,18 @@ class DescriptionRun {
   }
 
  private:
-  // `address` is the matched address without its "http://".
-  void storePicture(int k, const std::string& address) {
+  void storePicture(int k, const MatchedAddress& matched) {
+    const std::string& address = matched.rest;
     const bool spaceOnly = job_.settings.taobaoSpaceOnly;
-    if (spaceOnly && !containsText(address, "taobao")) {
+    if (spaceOnly && !isPictureSpaceAddress(address)) {
       log(k, "  正在下载第:", "  非淘宝空间图片 已跳过");
       return;
     }
     log(k, "  正在下载第:", "");
-    const std::string plainAddress = "http://" + replaceAll(address, "amp;", "");
-    const std::string storingAddress = spaceOnly ? plainAddress : addressForStoring(address);
+    const std::string_view scheme = matched.fetchScheme();
+    const std::string plainAddress = std::string(scheme) + replaceAll(address, "amp;", "");
+    const std::string storingAddress =
+        spaceOnly ? plainAddress : addressForStoring(scheme, address);
     // The type comes from a separate read only where the stored bytes come
     // from another address; otherwise one read serves both.
     std::string typeSource;
@@ -67,20 +94,20 @@ class DescriptionRun {
       const std::string file =
           folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
       if (!writePictureFile(file, bytes)) return false;
-      replaceAddress(address, fileUrl(file));
+      replaceAddress(matched, fileUrl(file));
       return true;
     };
     if (tryToStore()) return;
 
     switch (job_.settings.pictureFailurePolicy) {
       case PictureFailurePolicy::remove:
-        replaceAddress(address, "");
+        replaceAddress(matched, "");
         log(k, "  第:", " 字节集为0 已经删除 ", true);
         return;
       case PictureFailurePolicy::retryThenRemove:
         log(k, "  第:", " 字节集为0 正在重新下载 ", true);
         if (tryToStore()) return;
-        replaceAddress(address, "");
+        replaceAddress(matched, "");
         if (backgroundRun_) log(k, "  第:", " 字节集为0 重新下载失败===已经删除图片 ", true);
         return;
       default:  // keep: the description goes on pointing at the remote picture
@@ -90,24 +117,28 @@ class DescriptionRun {
 
   // The address with every Chinese character percent-encoded; the plain
   // address without "amp;" when it holds none.
-  std::string addressForStoring(const std::string& address) {
+  std::string addressForStoring(std::string_view scheme, const std::string& address) {
     RegexMatcher& characters = job_.characterMatcher;
     // The matcher serves this one pattern: compiled once per worker, not per picture.
     if (characters.pattern() != kChinesePattern) characters.create(kChinesePattern);
     const int count = characters.execute(address);
-    if (count <= 0) return "http://" + replaceAll(address, "amp;", "");
+    if (count <= 0) return std::string(scheme) + replaceAll(address, "amp;", "");
     std::string encoded = address;
     for (int j = 1; j <= count; ++j) {
       const std::string character = characters.subMatch(j, 1);
       encoded = replaceAll(encoded, character, percentEncode(character));
     }
-    return "http://" + encoded;
+    return std::string(scheme) + encoded;
   }
 
-  // Only whole addresses are replaced: an occurrence counts when its closing
-  // quote follows, so ".../a.jpg" leaves ".../a.jpg_60x60.jpg" alone.
-  void replaceAddress(const std::string& address, const std::string& replacement) {
-    item_.desc = replaceAll(item_.desc, "http://" + address + "\"", replacement + "\"", true);
+  // Only whole addresses are replaced, their scheme included: an occurrence
+  // counts when its closing quote follows, so ".../a.jpg" leaves
+  // ".../a.jpg_60x60.jpg" alone. A protocol-relative address also needs its
+  // opening quote, so that "//host/a.jpg" leaves "http://host/a.jpg" alone.
+  void replaceAddress(const MatchedAddress& matched, const std::string& replacement) {
+    const std::string opening = matched.scheme == "//" ? "\"" : "";
+    item_.desc = replaceAll(item_.desc, opening + matched.scheme + matched.rest + "\"",
+                            opening + replacement + "\"", true);
   }
 
   // The description lines: " 线程：w" + lead + "r/T 个宝贝 描述图片" + ...

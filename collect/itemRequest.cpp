@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "collect/md5.h"
+#include "net/ServiceConfig.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -95,9 +96,7 @@ std::string signedGatewayUrl(std::string_view gatewayHost, std::string_view appK
   }
   signatureBase += appSecret;
 
-  std::string url = "http://";
-  url += gatewayHost;
-  url += "/router/rest?";
+  std::string url = serviceAddress(gatewayHost, "/router/rest?");
   url += query;
   url += "&sign=";
   url += gatewaySignature(signatureBase);

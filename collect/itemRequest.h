@@ -30,7 +30,7 @@ std::string gatewayTimestamp(std::chrono::system_clock::time_point now);
 // The 32 upper-case hex digits of the MD5 digest of `signatureBase`.
 std::string gatewaySignature(std::string_view signatureBase);
 
-// "http://" + gatewayHost + "/router/rest?" + query + "&sign=" + signature.
+// The gateway host's "/router/rest?" address + query + "&sign=" + signature.
 // The system parameters are added, the list is sorted and entries with an
 // empty name or value are dropped; the signature covers the raw values while
 // every value in the query is percent-encoded. An empty `format` means "xml",

@@ -1,5 +1,6 @@
 #include "collect/packageWriter.h"
 
+#include "net/ServiceConfig.h"
 #include "platform/atomicFile.h"
 #include "text/gbkText.h"
 
@@ -55,10 +56,7 @@ class RowBuilder {
 };
 
 std::string rowOfLayout4(const ItemRecord& item, std::string_view mallHost) {
-  std::string link = "http://";
-  link += mallHost;
-  link += "/item.htm?id=";
-  link += item.num_iid;
+  std::string link = serviceAddress(mallHost, "/item.htm?id=" + item.num_iid);
   link += '&';
   RowBuilder row;
   row.quoted(item.title).bare(item.cid).quoted(item.seller_cids).bare("0");

@@ -1,29 +1,53 @@
 #pragma once
-// Addresses of the outside services and the request time limit, read from
+// Addresses of the outside services, the request time limit, the extra
+// certificates to trust and the seller's own application keys, read from
 // <runDir>/options/services.ini. Values are kept as the file's bytes (ASCII in
 // practice). Loading is a pure function of the file; thread-safe.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "net/AppKeyPair.h"
 
 namespace shopmover {
 
+// A service host is "host[:port]" or "scheme://host[:port]" with the scheme
+// http or https; without a scheme it means http://, as older files expect.
 struct ServiceConfig {
-  std::string itemHost = "item.taobao.com";       // marketplace item pages; may carry ":port"
-  std::string mallHost = "detail.tmall.com";      // mall detail pages; may carry ":port"
-  std::string gatewayHost = "gw.api.taobao.com";  // open-platform gateway; may carry ":port"
+  std::string itemHost = "https://item.taobao.com";    // marketplace item pages
+  std::string mallHost = "https://detail.tmall.com";   // mall detail pages
+  std::string gatewayHost = "https://eco.taobao.com";  // open-platform gateway
   // Base address of the configuration server (http://, https:// or file://).
   // Empty by default: start-up then stops with its own message.
   std::string configServer;
   std::string helpPage = "https://shopmover.github.io/help/";
   int timeLimitSeconds = 90;
+  // A PEM bundle whose certificates are trusted beside the system's (full
+  // path); empty when none is named or the named one cannot be used.
+  std::filesystem::path caFile;
+  // The seller's own keys from the [keys] section, in file order; nothing
+  // when the file has no such section, and then the configuration server's
+  // keys are used.
+  std::optional<AppKeyList> keys;
 };
 
 // Section [services], keys item_host, mall_host, gateway_host, config_server,
-// help_page and time_limit. A missing file or key gives the default; a malformed
-// value gives the default and one UTF-8 line in `problems`.
+// help_page, time_limit and ca_file (relative to the run directory unless
+// absolute); section [keys], lines "keyN=APPKEY:SECRET". A missing file or
+// key gives the default; a malformed value gives the default and one UTF-8
+// line in `problems`. A refused key line is left out and named in
+// `problems` by its name alone: its secret is never repeated.
 ServiceConfig loadServiceConfig(const std::filesystem::path& runDir,
                                 std::vector<std::string>* problems = nullptr);
+
+// The address of `path` on a service host: the host's scheme (http:// when
+// it names none), the host with its port, then `path`.
+std::string serviceAddress(std::string_view serviceHost, std::string_view path);
+
+// The host with its port, without the scheme.
+std::string_view serviceHostName(std::string_view serviceHost);
 
 }  // namespace shopmover

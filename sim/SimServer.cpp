@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <limits>
-#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -56,7 +56,9 @@ constexpr const char* kGbkHtml = "text/html;charset=GBK";
 class ConnectionQueue : public httplib::TaskQueue {
  public:
   ConnectionQueue(std::atomic<size_t>& accepted, std::function<void()> beforeFirstRequest)
-      : pool_(kWorkerThreads), accepted_(accepted), beforeFirstRequest_(std::move(beforeFirstRequest)) {}
+      : pool_(kWorkerThreads),
+        accepted_(accepted),
+        beforeFirstRequest_(std::move(beforeFirstRequest)) {}
 
   void enqueue(std::function<void()> serveConnection) override {
     accepted_.fetch_add(1);
@@ -73,13 +75,26 @@ class ConnectionQueue : public httplib::TaskQueue {
   std::function<void()> beforeFirstRequest_;
 };
 
+// A plain HTTP server, or a TLS one with certificates made for this start.
+std::unique_ptr<httplib::Server> makeServer(const SimOptions& options, std::string& caPem) {
+  if (!options.tls) return std::make_unique<httplib::Server>();
+  const TestCertificates certificates = makeTestCertificates(options.badCertificate);
+  caPem = certificates.caPem;
+  auto server = std::make_unique<httplib::SSLServer>(
+      [&certificates](SSL_CTX& context) { return useServerCertificate(context, certificates); });
+  if (!server->is_valid()) throw std::runtime_error("the simulated marketplace cannot set up TLS");
+  return server;
+}
+
 }  // namespace
 
 struct SimServer::State {
   explicit State(SimOptions chosen) : options(chosen), faultEngine(chosen.seed) {}
 
   SimOptions options;
-  httplib::Server server;
+  std::string caPem;
+  std::unique_ptr<httplib::Server> serverOwner = makeServer(options, caPem);
+  httplib::Server& server = *serverOwner;
   uint16_t port = 0;
   Catalogue catalogue;
   std::unique_ptr<Gateway> gateway;
@@ -95,6 +110,8 @@ struct SimServer::State {
   std::mutex stopMutex;
   std::condition_variable stopSignal;
   bool stopping = false;
+
+  std::string scheme() const { return options.tls ? "https://" : "http://"; }
 
   std::string hostWithPort(std::string_view host) const {
     return std::string(host) + ":" + formatInteger(port);
@@ -222,7 +239,7 @@ struct SimServer::State {
         parseQuery(question == std::string::npos ? "" : request.target.substr(question + 1));
     const ListingLayout layout{options.pageTemplate,
                                options.itemsPerPage,
-                               {hostWithPort("localhost"), hostWithPort("localhost")}};
+                               {hostWithPort("localhost"), hostWithPort("localhost"), scheme()}};
     return {200, kGbkHtml, listingPage(catalogue, listingQueryFor(request.path, params), layout)};
   }
 
@@ -298,7 +315,7 @@ SimServer::~SimServer() {
 }
 
 uint16_t SimServer::port() const { return state_->port; }
-std::string SimServer::baseUrl() const { return "http://" + storeHost(); }
+std::string SimServer::baseUrl() const { return state_->scheme() + storeHost(); }
 std::string SimServer::storeHost() const { return state_->hostWithPort("127.0.0.1"); }
 std::string SimServer::itemHost() const { return state_->hostWithPort("localhost"); }
 std::string SimServer::mallHost() const { return state_->hostWithPort("localhost"); }
@@ -306,11 +323,14 @@ std::string SimServer::gatewayHost() const { return state_->hostWithPort("127.0.
 const Catalogue& SimServer::catalogue() const { return state_->catalogue; }
 
 std::string SimServer::servicesIni(int timeLimitSeconds) const {
-  return "[services]\r\nitem_host=" + itemHost() + "\r\nmall_host=" + mallHost() +
-         "\r\ngateway_host=" + gatewayHost() + "\r\nconfig_server=" + baseUrl() +
+  const std::string scheme = state_->scheme();
+  return "[services]\r\nitem_host=" + scheme + itemHost() + "\r\nmall_host=" + scheme + mallHost() +
+         "\r\ngateway_host=" + scheme + gatewayHost() + "\r\nconfig_server=" + baseUrl() +
          "\r\nhelp_page=" + baseUrl() +
          "/help.htm\r\ntime_limit=" + formatInteger(timeLimitSeconds) + "\r\n";
 }
+
+std::string SimServer::caPem() const { return state_->caPem; }
 
 std::vector<ReceivedRequest> SimServer::receivedRequests() const {
   std::lock_guard lock(state_->receivedMutex);
@@ -322,7 +342,7 @@ size_t SimServer::connectionsAccepted() const { return state_->connectionsAccept
 std::string SimServer::storeAddress() const { return baseUrl() + "/index.htm"; }
 
 std::string SimServer::itemPageAddress(const std::string& itemId) const {
-  return "http://" + itemHost() + "/item.htm?id=" + itemId;
+  return state_->scheme() + itemHost() + "/item.htm?id=" + itemId;
 }
 
 std::string SimServer::listAddress(int form, const std::string& categoryId) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/SimCatalogue.h"
+#include "sim/testCertificates.h"
 
 namespace shopmover::sim {
 
@@ -36,6 +37,10 @@ struct SimOptions {
   int refusedKeyCount = 0;  // further keys in /app3.xml the gateway refuses as unknown (code 29)
   int keyQuota = -1;        // calls per key before code 7 "App Call Limited"; -1 unlimited
   uint16_t port = 0;
+  // Everything served over TLS with a certificate made at start and signed by
+  // a test CA made with it (see caPem), or a bad one as `badCertificate` asks.
+  bool tls = false;
+  BadCertificate badCertificate = BadCertificate::none;
 };
 // Faults (drop/stall/truncate/nonXml) apply to gateway, item page, listing page and picture
 // requests, never to /app3.xml; they are drawn from a generator seeded by `seed`.
@@ -57,6 +62,7 @@ class SimServer {
   SimServer& operator=(const SimServer&) = delete;
 
   uint16_t port() const;
+  // Addresses start with "https://" instead of "http://" in TLS mode.
   std::string baseUrl() const;         // "http://127.0.0.1:PORT" (also ConfigServerBase)
   std::string storeHost() const;       // "127.0.0.1:PORT": store search and listing pages
   std::string itemHost() const;        // "localhost:PORT": item pages; differs from storeHost
@@ -64,8 +70,11 @@ class SimServer {
   std::string mallHost() const;        // "localhost:PORT"
   std::string gatewayHost() const;     // "127.0.0.1:PORT" (path /router/rest)
   const Catalogue& catalogue() const;  // the generated items and the keys
-  // The [services] section of options/services.ini pointing at this server (GBK text, CR LF).
+  // The [services] section of options/services.ini pointing at this server (GBK text, CR LF),
+  // its hosts with their scheme; a ca_file line may be appended to it.
   std::string servicesIni(int timeLimitSeconds) const;
+  // The test CA's certificate (PEM) that clients trust in TLS mode; empty otherwise.
+  std::string caPem() const;
   // Every request received so far, in arrival order (method, target, headers, body).
   std::vector<ReceivedRequest> receivedRequests() const;
   // How many connections the server has accepted so far.

@@ -55,11 +55,11 @@ std::string itemLink(int pageTemplate, const SimItem& item, const GridHosts& hos
   const std::string tracking = "&rn=" + item.id.substr(item.id.size() - 5) + "a1";
   switch (pageTemplate) {
     case 1:
-      return "http://" + hosts.itemHost + "/item.htm?id=" + item.id + tracking;
+      return hosts.scheme + hosts.itemHost + "/item.htm?id=" + item.id + tracking;
     case 4:
-      return "http://" + hosts.mallHost + "/item.htm?id=" + item.id + tracking + "&abbucket=7";
+      return hosts.scheme + hosts.mallHost + "/item.htm?id=" + item.id + tracking + "&abbucket=7";
     default:
-      return "http://" + hosts.itemHost + "/item.htm?id=" + item.id;
+      return hosts.scheme + hosts.itemHost + "/item.htm?id=" + item.id;
   }
 }
 

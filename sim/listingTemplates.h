@@ -15,6 +15,7 @@ namespace shopmover::sim {
 struct GridHosts {
   std::string itemHost;  // "localhost:PORT"
   std::string mallHost;
+  std::string scheme = "http://";  // of the item links
 };
 
 // The grid of `items` in template 1..4 (GBK, LF line ends).

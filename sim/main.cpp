@@ -1,9 +1,12 @@
 // shopmover-sim: serves the simulated marketplace until it is stopped.
-// The first line of standard output is the base address («http://127.0.0.1:PORT»).
+// The first line of standard output is the base address («http://127.0.0.1:PORT»,
+// «https://…» with --tls).
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +18,27 @@ constexpr std::string_view kUsage =
     "usage: shopmover-sim [--port N] [--seed N] [--items N] [--template 1-4]\n"
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
-    "         [--key-quota N]\n";
+    "         [--key-quota N]\n"
+    "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
+    "--tls serves over TLS with a certificate for 127.0.0.1 and localhost signed by a\n"
+    "test CA made at start, whose certificate is written to FILE.\n";
 
-bool parseOptions(int argc, char** argv, shopmover::sim::SimOptions& options) {
+std::optional<shopmover::sim::BadCertificate> badCertificateNamed(std::string_view name) {
+  using shopmover::sim::BadCertificate;
+  if (name == "expired") return BadCertificate::expired;
+  if (name == "wrong-host") return BadCertificate::wrongHost;
+  if (name == "self-signed") return BadCertificate::selfSigned;
+  return std::nullopt;
+}
+
+bool parseOptions(int argc, char** argv, shopmover::sim::SimOptions& options, std::string& caFile) {
+  bool badCertificateAsked = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
+    if (name == "--tls") {
+      options.tls = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     if (name == "--port") {
@@ -50,18 +69,29 @@ bool parseOptions(int argc, char** argv, shopmover::sim::SimOptions& options) {
       options.refusedKeyCount = std::atoi(value);
     } else if (name == "--key-quota") {
       options.keyQuota = std::atoi(value);
+    } else if (name == "--ca-out") {
+      caFile = value;
+    } else if (name == "--bad-cert") {
+      const auto kind = badCertificateNamed(value);
+      if (!kind) return false;
+      options.badCertificate = *kind;
+      badCertificateAsked = true;
     } else {
       return false;
     }
   }
-  return options.pageTemplate >= 1 && options.pageTemplate <= 4 && options.itemCount >= 0;
+  // Certificates serve TLS only, and TLS only with a CA file a client can trust.
+  const bool tlsComplete = options.tls == !caFile.empty() && (options.tls || !badCertificateAsked);
+  return tlsComplete && options.pageTemplate >= 1 && options.pageTemplate <= 4 &&
+         options.itemCount >= 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   shopmover::sim::SimOptions options;
-  if (!parseOptions(argc, argv, options)) {
+  std::string caFile;
+  if (!parseOptions(argc, argv, options, caFile)) {
     std::cerr << kUsage;
     return 2;
   }
@@ -74,6 +104,14 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   shopmover::sim::SimServer server(options);
+  if (options.tls) {
+    std::ofstream caOut(caFile, std::ios::binary | std::ios::trunc);
+    caOut << server.caPem();
+    if (!caOut.flush()) {
+      std::cerr << "cannot write the test CA to " << caFile << "\n";
+      return 1;
+    }
+  }
   std::cout << server.baseUrl() << std::endl;
   std::cout << "store " << server.storeAddress() << ", " << server.catalogue().items.size()
             << " items, " << server.catalogue().keys.size() << " keys" << std::endl;

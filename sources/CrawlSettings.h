@@ -7,6 +7,9 @@ namespace shopmover {
 
 struct CrawlSettings {
   std::string storeHost;  // host of the store or list site, taken from the address
+  // The scheme of that address, "http://" or "https://": the listing pages
+  // are read the way the store was given.
+  std::string storeScheme = "http://";
   // 0 none (store mode); 1 listing by store category id ("scid="); 2 by
   // category id ("catId=" or "category-"); 3 by the whole list address.
   int listKind = 0;

@@ -14,19 +14,20 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
   host.log(logLine(gbk(utf8Message)));
 }
 
-void addSingleItem(std::string_view address, ListHost& host) {
+bool addSingleItem(std::string_view address, ListHost& host) {
   const std::string page = fetchPageText(address);
   std::string id = textBetween(page, "itemId:\"", "\",");
   std::string title;
   if (!trimBlanks(id).empty()) title = textBetween(page, "<title>", "</title>");
   if (trimBlanks(title).empty()) {
     logMessage(host, "  地址输入不正确，未识别到宝贝！\r\n");
-    return;
+    return false;
   }
   host.appendRows({{.title = std::move(title),
                     .price = {},
                     .link = std::string(address),
                     .id = std::move(id)}});
+  return true;
 }
 
 // The last page number the pager shows ("current/last"), as text.
@@ -37,8 +38,8 @@ std::string lastPageText(std::string_view page) {
 }
 
 // Logs the goods and page counts of the first listing page and starts the
-// crawl when there are pages.
-void crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettings settings,
+// crawl when there are pages; false when it has none.
+bool crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettings settings,
                         ListHost& host, ListingCrawl& crawl) {
   const std::string goods(
       trimBlanks(textBetween(firstPage, gbk("共搜索到<span>"), gbk("</span>个符合条件的商品。"))));
@@ -48,13 +49,14 @@ void crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettin
   const double pageCount = readNumber(pages);
   if (!(std::fabs(pageCount) > 1e-7)) {
     logMessage(host, "  该分类未识别到宝贝！\r\n");
-    return;
+    return false;
   }
   host.log(logLine(gbk("  宝贝页码从第 1 页到第  ") + pages + gbk("  页下载，总页码数是 ") + pages +
                    gbk(" 页！\r\n")));
   // A page may show any number; beyond the range of int it is clamped.
   const int total = static_cast<int>(std::clamp(pageCount, double{INT_MIN}, double{INT_MAX}));
   crawl.startListingCrawl(mode, std::move(settings), total);
+  return true;
 }
 
 }  // namespace
@@ -73,46 +75,53 @@ ListCategory classifyListAddress(std::string_view address) {
   return category;
 }
 
-std::string storeHostOf(std::string_view address) {
-  return std::string(trimBlanks(textBetween(address, "http://", "/")));
+std::string_view storeSchemeOf(std::string_view address) {
+  constexpr std::string_view kHttps = "https://";
+  constexpr std::string_view kHttp = "http://";
+  return findTextIgnoreCase(address, kHttps) < findTextIgnoreCase(address, kHttp) ? kHttps : kHttp;
 }
 
-void addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
+std::string storeHostOf(std::string_view address) {
+  return std::string(trimBlanks(textBetween(address, storeSchemeOf(address), "/")));
+}
+
+bool addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
                      ListHost& host, ListingCrawl& crawl) {
-  if (trimBlanks(address).empty()) return;
+  if (trimBlanks(address).empty()) return false;
   CrawlSettings settings;
   std::string firstPage;
   switch (mode) {
     case SourceMode::SingleItem:
-      addSingleItem(address, host);
-      return;
+      return addSingleItem(address, host);
     case SourceMode::Store:
       settings.storeHost = storeHostOf(address);
-      if (settings.storeHost.empty() || settings.storeHost == services.itemHost ||
-          settings.storeHost == services.mallHost) {
+      settings.storeScheme = storeSchemeOf(address);
+      if (settings.storeHost.empty() || settings.storeHost == serviceHostName(services.itemHost) ||
+          settings.storeHost == serviceHostName(services.mallHost)) {
         logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
-        return;
+        return false;
       }
-      firstPage = fetchPageText("http://" + settings.storeHost + "/search.htm?search=y");
+      firstPage = fetchPageText(settings.storeScheme + settings.storeHost + "/search.htm?search=y");
       if (firstPage.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
       break;
     case SourceMode::List: {
       ListCategory category = classifyListAddress(address);
       if (category.listKey.empty()) {
         logMessage(host, "  分类地址输入不正确，未识别到宝贝！\r\n");
-        return;
+        return false;
       }
       settings.listKind = category.listKind;
       settings.listKey = std::move(category.listKey);
       firstPage = fetchPageText(address);
       if (firstPage.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！1\r\n");
       settings.storeHost = storeHostOf(address);
+      settings.storeScheme = storeSchemeOf(address);
       break;
     }
     case SourceMode::None:
-      return;
+      return false;
   }
-  crawlFromFirstPage(firstPage, mode, std::move(settings), host, crawl);
+  return crawlFromFirstPage(firstPage, mode, std::move(settings), host, crawl);
 }
 
 }  // namespace shopmover

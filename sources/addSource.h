@@ -28,16 +28,20 @@ struct ListCategory {
 // "categoryp" (kind 3, the whole trimmed address).
 ListCategory classifyListAddress(std::string_view address);
 
-// The host of an address: between "http://" and the next "/", trimmed; empty
-// when either is missing.
+// The host of an address: between "http://" (or "https://", whichever
+// comes first) and the next "/", trimmed; empty when either is missing.
 std::string storeHostOf(std::string_view address);
+// The scheme that storeHostOf read past: "https://" or "http://".
+std::string_view storeSchemeOf(std::string_view address);
 
 // Adds `address` as `mode` says: a single item becomes one row; a store or a
 // category listing has its first page read, its goods and page counts logged
 // and, when it has pages, a crawl started on `crawl`. An address of blanks
 // does nothing. `services` names the item and mall detail hosts, which are
-// not stores. Every outcome is reported through `host` alone.
-void addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
+// not stores. Every outcome is logged through `host`; the result says
+// whether the address was recognised: true when a row was appended or a
+// crawl started, false when the address did nothing or a failure was logged.
+bool addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
                      ListHost& host, ListingCrawl& crawl);
 
 }  // namespace shopmover

@@ -6,7 +6,7 @@ namespace shopmover {
 
 std::string listingPageAddress(SourceMode mode, const CrawlSettings& settings, int page) {
   const std::string pageText = formatInteger(page);
-  const std::string searchPage = "http://" + settings.storeHost + "/search.htm?&";
+  const std::string searchPage = settings.storeScheme + settings.storeHost + "/search.htm?&";
   if (mode == SourceMode::Store) return searchPage + "pageNum=" + pageText;
   if (mode != SourceMode::List) return {};
   switch (settings.listKind) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "net/ServiceConfig.h"
 #include "sources/ListingExpression.h"
 #include "text/gbkText.h"
 
@@ -100,7 +101,7 @@ std::vector<ItemListRow> listingPageRows(std::string_view pageText, std::string_
       if (id.empty()) continue;
       rows.push_back({.title = items[i].str(layout.titleGroup),
                       .price = i < prices.size() ? prices[i].str(1) : std::string(),
-                      .link = "http://" + std::string(itemHost) + "/item.htm?id=" + id,
+                      .link = serviceAddress(itemHost, "/item.htm?id=" + id),
                       .id = std::move(id)});
     }
     break;

@@ -1,6 +1,7 @@
 #include "text/IniFile.h"
 
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "platform/atomicFile.h"
@@ -60,14 +61,26 @@ struct Location {
   std::string_view value;
 };
 
+// The line starting at `begin`: where its text ends (before CR LF or LF)
+// and where the next line starts.
+struct LineSpan {
+  size_t end;
+  size_t next;
+};
+
+LineSpan lineFrom(std::string_view bytes, size_t begin) {
+  const size_t newline = findText(bytes, "\n", begin);
+  LineSpan span{newline == npos ? bytes.size() : newline,
+                newline == npos ? bytes.size() : newline + 1};
+  if (span.end > begin && bytes[span.end - 1] == '\r') --span.end;
+  return span;
+}
+
 Location locate(std::string_view bytes, std::string_view section, std::string_view key) {
   Location at;
   bool inSection = false;
   for (size_t begin = 0; begin < bytes.size();) {
-    const size_t newline = findText(bytes, "\n", begin);
-    size_t end = newline == npos ? bytes.size() : newline;
-    const size_t next = newline == npos ? bytes.size() : newline + 1;
-    if (end > begin && bytes[end - 1] == '\r') --end;
+    const auto [end, next] = lineFrom(bytes, begin);
     const std::string_view line = trimWhiteSpace(bytes.substr(begin, end - begin));
     std::string_view name;
     std::string_view value;
@@ -138,6 +151,33 @@ std::string readIniValue(const std::filesystem::path& file, std::string_view sec
   const Location at = locate(bytes, lookupName(section), lookupName(key));
   if (!at.keyFound) return {};
   return std::string(cutToCharacters(withoutQuotes(at.value), kIniValueBufferBytes - 1));
+}
+
+std::optional<std::vector<IniKeyLine>> readIniSection(const std::filesystem::path& file,
+                                                      std::string_view section) {
+  std::string bytes;
+  if (!readWholeFile(file, bytes)) return std::nullopt;
+  const std::string_view sectionName = lookupName(section);
+  std::optional<std::vector<IniKeyLine>> entries;
+  bool inSection = false;
+  for (size_t begin = 0; begin < bytes.size();) {
+    const auto [end, next] = lineFrom(bytes, begin);
+    const std::string_view text = std::string_view(bytes).substr(begin, end - begin);
+    const std::string_view line = trimWhiteSpace(text);
+    begin = next;
+    std::string_view name;
+    if (sectionHeader(line, name)) {
+      if (inSection) break;
+      inSection = equalsIgnoreCase(name, sectionName);
+      if (inSection) entries.emplace();
+      continue;
+    }
+    const size_t equals = findText(text, "=");
+    if (!inSection || line.empty() || line.front() == ';' || equals == npos) continue;
+    entries->push_back({std::string(trimWhiteSpace(text.substr(0, equals))),
+                        std::string(text.substr(equals + 1))});
+  }
+  return entries;
 }
 
 bool writeIniValue(const std::filesystem::path& file, std::string_view section,

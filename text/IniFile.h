@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shopmover {
 
@@ -29,6 +31,19 @@ inline constexpr size_t kIniValueBufferBytes = 10240;
 // the file, the section or the key is missing.
 std::string readIniValue(const std::filesystem::path& file, std::string_view section,
                          std::string_view key);
+
+// One "key=value" line of a section: the name with the blanks around it
+// removed, the value exactly as written after the "=" (blanks and quotes
+// kept), for values whose every byte counts.
+struct IniKeyLine {
+  std::string name;
+  std::string value;
+};
+
+// The key lines of `section` in file order, comment lines and lines without
+// "=" left out; nothing when the file or the section is missing.
+std::optional<std::vector<IniKeyLine>> readIniSection(const std::filesystem::path& file,
+                                                      std::string_view section);
 
 // Sets `key` in `section` to `value`, creating the file, the section or the
 // key as needed and keeping every other line byte for byte. False when the

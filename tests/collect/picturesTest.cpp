@@ -283,5 +283,79 @@ TEST_F(PicturesTest, AddressesAreReadWithoutAmpersandEscapesAndWithChineseEncode
   EXPECT_EQ(fileBytes(descFolder() + "/" + md5Short(chinese) + ".png"), kJpeg);
 }
 
+TEST_F(PicturesTest, HttpsAndProtocolRelativePicturesAreReadOverHttpsAndReplacedWhole) {
+  struct Case {
+    const char* name;
+    std::string desc;         // {} stands for the address as written
+    std::string written;      // the address as the description writes it
+    std::string fetched;      // the address read
+    std::string afterScheme;  // what the file name is made from
+  };
+  const Case cases[] = {
+      {"https image", "<p><IMG alt=\"\"x\"\" src=\"\"{}\"\"></p>",
+       "https://img.alicdn.com/imgextra/a.jpg", "https://img.alicdn.com/imgextra/a.jpg",
+       "img.alicdn.com/imgextra/a.jpg"},
+      {"upper-case scheme", "<img src=\"\"{}\"\">", "HTTPS://img.alicdn.com/b.jpg",
+       "https://img.alicdn.com/b.jpg", "img.alicdn.com/b.jpg"},
+      {"protocol-relative image", "<IMG src=\"\"{}\"\">", "//gd1.alicdn.com/c.jpg?w=1&amp;h=2",
+       "https://gd1.alicdn.com/c.jpg?w=1&h=2", "gd1.alicdn.com/c.jpg?w=1&amp;h=2"},
+      {"https background", "<td background=\"\"{}\"\">", "https://img.taobao.com/bg.jpg",
+       "https://img.taobao.com/bg.jpg", "img.taobao.com/bg.jpg"},
+      {"protocol-relative background", "<td background=\"\"{}\"\">", "//img.taobao.com/bg.jpg",
+       "https://img.taobao.com/bg.jpg", "img.taobao.com/bg.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    worker_ = FakeWorker();
+    worker_.serve(c.fetched, {kJpeg});
+    item_.desc = replaceAll(c.desc, "{}", c.written);
+    describePictures(item_, job());
+    EXPECT_EQ(item_.desc, replaceAll(c.desc, "{}", reference(c.afterScheme, "jpg")));
+    EXPECT_EQ(worker_.fetched, std::vector<std::string>{c.fetched});
+    EXPECT_EQ(fileBytes(descFolder() + "/" + md5Short(c.afterScheme) + ".jpg"), kJpeg);
+  }
+}
+
+TEST_F(PicturesTest, ProtocolRelativeAddressLeavesTheSameAddressWithASchemeToItsOwnMatch) {
+  const std::string picture = "img.taobao.com/c.jpg";
+  item_.desc = "<IMG src=\"\"//" + picture + "\"\"><IMG src=\"\"http://" + picture +
+               "\"\"><IMG src=\"\"https://" + picture + "\"\">";
+  worker_.serve("https://" + picture, {kPng});
+  worker_.serve("http://" + picture, {kJpeg});
+
+  describePictures(item_, job());
+
+  // All three name one file; each occurrence is rewritten by its own match.
+  const std::string local = reference(picture, "png");
+  EXPECT_EQ(item_.desc, "<IMG src=\"\"" + reference(picture, "png") + "\"\"><IMG src=\"\"" +
+                            reference(picture, "jpg") + "\"\"><IMG src=\"\"" + local + "\"\">");
+  EXPECT_EQ(worker_.fetched, (std::vector<std::string>{"https://" + picture, "http://" + picture,
+                                                       "https://" + picture}));
+}
+
+TEST_F(PicturesTest, FailedHttpsPictureIsRemovedWithItsScheme) {
+  const std::string lost = "img.alicdn.com/lost.jpg";
+  item_.desc = "<IMG src=\"\"https://" + lost + "\"\"><IMG src=\"\"//" + lost + "\"\">";
+  describePictures(item_, job(PictureFailurePolicy::remove));
+  EXPECT_EQ(item_.desc, "<IMG src=\"\"\"\"><IMG src=\"\"\"\">");
+  EXPECT_EQ(worker_.fetched, (std::vector<std::string>{"https://" + lost, "https://" + lost}));
+}
+
+TEST_F(PicturesTest, PictureSpaceOnlyKnowsTheMarketplacesPictureHosts) {
+  settings_.taobaoSpaceOnly = true;
+  const std::string cdn = "img.alicdn.com/a.jpg";
+  const std::string space = "img01.taobaocdn.com/b.jpg";
+  const std::string other = "alicdn.example/c.jpg";  // "alicdn" alone is not enough
+  item_.desc = "<IMG src=\"\"https://" + cdn + "\"\"><IMG src=\"\"//" + space +
+               "\"\"><IMG src=\"\"https://" + other + "\"\">";
+  worker_.serve("https://" + cdn, {kJpeg});
+  worker_.serve("https://" + space, {kJpeg});
+  describePictures(item_, job());
+  EXPECT_EQ(item_.desc, "<IMG src=\"\"" + reference(cdn, "jpg") + "\"\"><IMG src=\"\"" +
+                            reference(space, "jpg") + "\"\"><IMG src=\"\"https://" + other +
+                            "\"\">");
+  EXPECT_EQ(worker_.lines.back(), line("  正在下载第:", " 3/3  非淘宝空间图片 已跳过"));
+}
+
 }  // namespace
 }  // namespace shopmover

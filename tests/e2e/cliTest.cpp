@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "collect/presetKeys.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "simRun.h"
@@ -113,7 +114,78 @@ TEST_F(CliTest, StartUpFailuresExitWithTwo) {
                                   "time_limit=2\r\n"));
   const CliResult result = runCli(home_, collect, folder_.path());
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.err, "预定信息 加载失败，请重新启动--\n");
+  EXPECT_EQ(result.err, gbkToUtf8(missingKeysMessage()) + "\n");
+}
+
+TEST_F(CliTest, WithoutKeysTheMessageNamesBothWaysOfProvidingThem) {
+  // A [keys] section whose only line is refused: the configuration server,
+  // which would have keys, is not asked.
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini",
+                                  sim_.servicesIni(2) + "[keys]\r\nkey1=onlyakey\r\n"));
+  const CliResult result = runCli(
+      home_,
+      "collect --list '" + list_.string() + "' --out '" + (folder_.path() / "p.csv").string() + "'",
+      folder_.path());
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("[keys] key1 "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("预定信息 加载失败，请重新启动--\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("key1=APPKEY:SECRET"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("config_server"), std::string::npos) << result.err;
+  for (const sim::ReceivedRequest& request : sim_.receivedRequests()) {
+    EXPECT_NE(request.target, "/app3.xml");
+  }
+}
+
+TEST_F(CliTest, CollectsWithTheSellersOwnKeysAndNoConfigurationServer) {
+  // The configuration server points nowhere; the keys stand in services.ini,
+  // the second one refused by the gateway so that the run rotates onto the
+  // first (whose secret must never show).
+  const sim::SimAppKey& key = sim_.catalogue().keys.front();
+  std::string services = sim_.servicesIni(2);
+  services =
+      replaceAll(services, "config_server=" + sim_.baseUrl(), "config_server=http://127.0.0.1:1");
+  services += "[keys]\r\nkey1=unknownkey:unknownsecret\r\nkey2=" + key.appKey + ":" +
+              key.appSecret + "\r\n";
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini", services));
+  const fs::path package = folder_.path() / "own" / "shop.csv";
+  const CliResult result =
+      runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
+             folder_.path());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("已从 options/services.ini 的 [keys] 载入 2 个应用密钥\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("成功下载： 6\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err.find(key.appSecret), std::string::npos);
+  EXPECT_EQ(result.out.find(key.appSecret), std::string::npos);
+  std::string packageBytes;
+  ASSERT_TRUE(readWholeFile(package, packageBytes));
+  EXPECT_EQ(packageBytes.find(key.appSecret), std::string::npos);
+}
+
+TEST_F(CliTest, KeysFromTheConfigurationServerAreCountedInTheLog) {
+  const CliResult result = runCli(home_,
+                                  "collect --list '" + list_.string() + "' --out '" +
+                                      (folder_.path() / "server" / "shop.csv").string() + "'",
+                                  folder_.path());
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("已从配置服务器载入 " + std::to_string(sim_.catalogue().keys.size()) +
+                            " 个应用密钥\n"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
+  for (const char* arguments : {"--help", "-h", "list --help", "collect -h"}) {
+    const CliResult result = runCli(home_, arguments, folder_.path());
+    EXPECT_EQ(result.exitCode, 0) << arguments;
+    EXPECT_TRUE(result.out.starts_with("usage: shopmover-cli")) << arguments << ": " << result.out;
+    EXPECT_NE(result.out.find("Exit codes:"), std::string::npos) << arguments;
+    EXPECT_EQ(result.err, "") << arguments;
+  }
+  const CliResult version = runCli(home_, "--version", folder_.path());
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("shopmover-cli ") + SHOPMOVER_VERSION + "\n");
 }
 
 TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
@@ -133,19 +205,33 @@ TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
   EXPECT_EQ(ids, expected);
 }
 
-TEST_F(CliTest, ListRunsEveryAddressAndLogsWhatYieldsNothing) {
+TEST_F(CliTest, ListAddsWhatItRecognisesAndExitsWithTwoForTheRest) {
   const fs::path list = folder_.path() / "items.txt";
   const sim::SimItem& item = sim_.catalogue().items.front();
-  const CliResult result = runCli(home_,
-                                  "list --mode item '" + sim_.itemPageAddress(item.id) + "' '" +
-                                      sim_.itemPageAddress("1") + "' --out '" + list.string() + "'",
-                                  folder_.path());
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const CliResult result =
+      runCli(home_,
+             "list --mode item '" + sim_.itemPageAddress("1") + "' '" +
+                 sim_.itemPageAddress(item.id) + "' --out '" + list.string() + "'",
+             folder_.path());
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.out.find("宝贝数：1\n"), std::string::npos) << result.out;
   EXPECT_NE(result.err.find("地址输入不正确，未识别到宝贝！\n"), std::string::npos) << result.err;
   const auto rows = readListFile(list);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].id, item.id);
+}
+
+TEST_F(CliTest, ListOfStoresExitsWithTwoWhenOneIsNotAStore) {
+  const fs::path list = folder_.path() / "stores.txt";
+  const CliResult result = runCli(home_,
+                                  "list --mode store 'http://" + sim_.itemHost() + "/shop.htm' '" +
+                                      sim_.storeAddress() + "' --out '" + list.string() + "'",
+                                  folder_.path());
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.err.find("店铺地址输入不正确，未识别到宝贝！\n"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("宝贝数：6\n"), std::string::npos) << result.out;
 }
 
 TEST_F(CliTest, ListUsageErrorsExitWithTwo) {

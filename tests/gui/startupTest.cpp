@@ -47,7 +47,7 @@ class StartupTest : public QObject {
     bool ended = false;
     MainWindow window(QStringLiteral("https://example.invalid/help"),
                       guitest::pathOf(home) / "options" / "options.ini", [&] { ended = true; });
-    StartupSequence startup(guitest::pathOf(home), sim.baseUrl(), window);
+    StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
     QSignalSpy started(&startup, &StartupSequence::started);
 
     startup.start();
@@ -95,7 +95,7 @@ class StartupTest : public QObject {
     sim::SimServer sim(slow);
     QTemporaryDir home;
     MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
-    StartupSequence startup(guitest::pathOf(home), sim.baseUrl(), window);
+    StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
     QSignalSpy started(&startup, &StartupSequence::started);
 
     // Ticks of the UI thread's event loop while the splash shows the fetch
@@ -143,7 +143,36 @@ class StartupTest : public QObject {
     const std::vector<MessageBox::Shown> boxes = MessageBox::takeAnswered();
     QCOMPARE(boxes.size(), size_t{1});
     QCOMPARE(boxes[0].title, QStringLiteral("提示"));
-    QCOMPARE(boxes[0].text, kFailure);
+    QVERIFY2(boxes[0].text.startsWith(kFailure + QLatin1Char('\n')), qPrintable(boxes[0].text));
+    QVERIFY(boxes[0].text.contains(QStringLiteral("[keys]")));
+    QVERIFY(boxes[0].text.contains(QStringLiteral("config_server")));
+  }
+
+  void sellersOwnKeysStartTheWindowWithoutAskingTheConfigurationServer() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    bool ended = false;
+    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini",
+                      [&] { ended = true; });
+    ServiceConfig services;
+    services.configServer = sim.baseUrl();
+    services.keys = AppKeyList{{"ownkey", "ownsecret"}, {"second", "othersecret"}};
+    StartupSequence startup(guitest::pathOf(home), services, window);
+    QSignalSpy started(&startup, &StartupSequence::started);
+
+    startup.start();
+    QVERIFY(started.wait(10000));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.appKeys(), *services.keys);
+    window.collectPage()->logBox()->flush();
+    const QString log = window.collectPage()->logBox()->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("已从 options/services.ini 的 [keys] 载入 2 个应用密钥")),
+             qPrintable(log));
+    QVERIFY(!log.contains(QStringLiteral("ownsecret")));
+    for (const sim::ReceivedRequest& request : sim.receivedRequests()) {
+      QVERIFY(request.target != "/app3.xml");
+    }
+    QVERIFY(!ended);
   }
 
   void failedKeyLoadLeavesFailureOnSplash() {
@@ -152,7 +181,7 @@ class StartupTest : public QObject {
     sim::SimServer sim(options);
     QTemporaryDir home;
     MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
-    StartupSequence startup(guitest::pathOf(home), sim.baseUrl(), window);
+    StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
     QSignalSpy failed(&startup, &StartupSequence::failed);
 
     MessageBox::setNextAnswer(QMessageBox::Ok);

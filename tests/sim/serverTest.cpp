@@ -80,9 +80,10 @@ TEST(SimServer, ServesPresetKeysAndRecordsEveryRequest) {
 
   const std::string port = formatInteger(server.port());
   EXPECT_EQ(server.servicesIni(3),
-            "[services]\r\nitem_host=localhost:" + port + "\r\nmall_host=localhost:" + port +
-                "\r\ngateway_host=127.0.0.1:" + port + "\r\nconfig_server=http://127.0.0.1:" +
-                port + "\r\nhelp_page=http://127.0.0.1:" + port + "/help.htm\r\ntime_limit=3\r\n");
+            "[services]\r\nitem_host=http://localhost:" + port + "\r\nmall_host=http://localhost:" +
+                port + "\r\ngateway_host=http://127.0.0.1:" + port +
+                "\r\nconfig_server=http://127.0.0.1:" + port +
+                "\r\nhelp_page=http://127.0.0.1:" + port + "/help.htm\r\ntime_limit=3\r\n");
 }
 
 TEST(SimFaults, DroppedAndTruncatedRepliesNeverArriveWholeButPresetKeysAlwaysDo) {

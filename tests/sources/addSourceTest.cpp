@@ -71,13 +71,45 @@ TEST_F(AddSourceTest, SingleItemWithoutIdOrTitleIsNotRecognised) {
 TEST_F(AddSourceTest, StoreAddressWithoutHostOrOnItemOrMallHostIsRefusedWithoutFetching) {
   FixturePages pages("anything");
   services_.mallHost = pages.host();
+  services_.itemHost = "https://item.test";  // hosts compare without their schemes
   for (std::string address :
-       {"http://" + pages.host(), "http://" + pages.host() + "/index.htm",
-        std::string("http://item.test/item.htm?id=1"), std::string("https://shop1/index.htm")}) {
-    add(address, SourceMode::Store);
+       {"http://" + pages.host(), "https://" + pages.host(),
+        "http://" + pages.host() + "/index.htm", "https://" + pages.host() + "/index.htm",
+        std::string("http://item.test/item.htm?id=1"),
+        std::string("https://item.test/item.htm?spm=a1z10&id=1")}) {
+    EXPECT_FALSE(addSourceToList(address, SourceMode::Store, services_, host_, crawl_)) << address;
   }
-  EXPECT_EQ(messages(), std::vector<std::string>(4, kStoreMessage));
+  EXPECT_EQ(messages(), std::vector<std::string>(6, kStoreMessage));
   EXPECT_TRUE(pages.requested().empty());
+}
+
+TEST_F(AddSourceTest, ResultSaysWhetherTheAddressWasRecognised) {
+  FixturePages item("itemId:\"1\", <title>t</title>");
+  FixturePages store(
+      gbk("共搜索到<span>1</span>个符合条件的商品。<span class=\"page-info\">1/1</span>"));
+  FixturePages empty("<html></html>");
+  struct Case {
+    std::string address;
+    SourceMode mode;
+    bool recognised;
+  };
+  const Case cases[] = {
+      {"  ", SourceMode::SingleItem, false},
+      {"http://" + item.host() + "/item.htm?id=1", SourceMode::SingleItem, true},
+      {"http://" + empty.host() + "/item.htm?id=1", SourceMode::SingleItem, false},
+      {"http://" + item.host() + "/x", SourceMode::None, false},
+      {"http://" + store.host() + "/index.htm", SourceMode::Store, true},
+      {"http://" + empty.host() + "/index.htm", SourceMode::Store, false},
+      {"http://item.test/item.htm?id=1", SourceMode::Store, false},
+      {"http://" + store.host() + "/search.htm?a=1&scid=5&", SourceMode::List, true},
+      {"http://" + store.host() + "/index.htm", SourceMode::List, false},
+      {"http://" + empty.host() + "/category-9.htm", SourceMode::List, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(addSourceToList(c.address, c.mode, services_, host_, crawl_), c.recognised)
+        << c.address;
+    crawl_.waitUntilDone();
+  }
 }
 
 TEST_F(AddSourceTest, ListAddressWithoutCategoryKeyIsRefusedWithoutFetching) {

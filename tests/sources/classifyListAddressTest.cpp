@@ -39,11 +39,47 @@ TEST(ClassifyListAddressTest, StoreHostIsBetweenSchemeAndFirstSlash) {
     const char* address;
     const char* host;
   } cases[] = {
-      {"http://shop1/index.htm", "shop1"}, {"HTTP://Shop1:8080/x", "Shop1:8080"},
-      {"http:// shop1 /", "shop1"},        {"http://shop1", ""},  // no "/" after the host
-      {"https://shop1/index.htm", ""},     {"shop1/index.htm", ""},
+      {"http://shop1/index.htm", "shop1"},
+      {"HTTP://Shop1:8080/x", "Shop1:8080"},
+      {"http:// shop1 /", "shop1"},
+      {"http://shop1", ""},  // no "/" after the host
+      {"shop1/index.htm", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(storeHostOf(c.address), c.host) << c.address;
+}
+
+// Addresses as a browser's address bar gives them today.
+TEST(ClassifyListAddressTest, PastedHttpsAddressesReadLikeTheirHttpForms) {
+  struct Case {
+    const char* address;
+    const char* host;
+    const char* scheme;
+    int listKind;
+    const char* listKey;
+  } cases[] = {
+      {"https://shop1.taobao.com/index.htm?spm=a1z10.1-c.0.0.1c2f", "shop1.taobao.com", "https://",
+       0, ""},
+      {"https://shop1.taobao.com/search.htm?spm=a1z10.3-c&search=y&scid=51&viewType=grid",
+       "shop1.taobao.com", "https://", 1, "51"},
+      {"https://shop1.taobao.com/search.htm?spm=a1z10&catId=72&orderType=hotsell_desc",
+       "shop1.taobao.com", "https://", 2, "72"},
+      {"https://shop1.taobao.com/category-1234.htm?spm=a1z10.5-c&search=y", "shop1.taobao.com",
+       "https://", 2, "1234"},
+      {"  HTTPS://Shop1.Tmall.com/search.htm?searcy_type=item&s=", "Shop1.Tmall.com", "https://", 3,
+       "HTTPS://Shop1.Tmall.com/search.htm?searcy_type=item&s="},
+      {"http://shop1.taobao.com/index.htm", "shop1.taobao.com", "http://", 0, ""},
+      // The first scheme in the text decides.
+      {"https://shop1/r.htm?to=http://shop2/", "shop1", "https://", 0, ""},
+      {"http://shop1/r.htm?to=https://shop2/", "shop1", "http://", 0, ""},
+      {"shop1/index.htm", "", "http://", 0, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(storeHostOf(c.address), c.host) << c.address;
+    EXPECT_EQ(storeSchemeOf(c.address), c.scheme) << c.address;
+    const ListCategory category = classifyListAddress(c.address);
+    EXPECT_EQ(category.listKind, c.listKind) << c.address;
+    EXPECT_EQ(category.listKey, c.listKey) << c.address;
+  }
 }
 
 }  // namespace

@@ -32,5 +32,15 @@ TEST(ListingPageAddressTest, BuildsThePageAddressOfEachModeAndListKind) {
   }
 }
 
+TEST(ListingPageAddressTest, PagesOfAStoreGivenOverHttpsStayHttps) {
+  const CrawlSettings store{.storeHost = "shop1", .storeScheme = "https://"};
+  EXPECT_EQ(listingPageAddress(SourceMode::Store, store, 2), "https://shop1/search.htm?&pageNum=2");
+  const CrawlSettings category{
+      .storeHost = "shop1", .storeScheme = "https://", .listKind = 2, .listKey = "9"};
+  EXPECT_EQ(
+      listingPageAddress(SourceMode::List, category, 1),
+      "https://shop1/search.htm?&search=y&catId=9&viewType=grid&orderType=_hotsell&pageNum=1");
+}
+
 }  // namespace
 }  // namespace shopmover

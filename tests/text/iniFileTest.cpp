@@ -147,6 +147,38 @@ TEST_F(IniFileTest, CutsLongValuesToTheReadBufferAtCharacterBoundaries) {
   }
 }
 
+TEST_F(IniFileTest, SectionLinesKeepTheirValuesAsWritten) {
+  writeFile(
+      "[keys]\r\nkey0=skipped\r\n[Keys ]\r\n; comment=no\r\n key1 = a:b \r\nno equals\r\n"
+      "\r\nkey2=\"q\"\nkey3=\r\n[other]\r\nkey4=x\r\n[keys]\r\nkey5=later\r\n");
+  // The first section of the name counts, as for single values.
+  const auto lines = readIniSection(file_, " keys");
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ((*lines)[0].name, "key0");
+  EXPECT_EQ((*lines)[0].value, "skipped");
+
+  writeFile("[a]\r\n[Keys ]\r\n; comment=no\r\n key1 = a:b \r\nno equals\r\n\r\nkey2=\"q\"\nkey3=");
+  const auto kept = readIniSection(file_, "keys");
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), 3u);
+  EXPECT_EQ((*kept)[0].name, "key1");
+  EXPECT_EQ((*kept)[0].value, " a:b ");
+  EXPECT_EQ((*kept)[1].value, "\"q\"");
+  EXPECT_EQ((*kept)[2].name, "key3");
+  EXPECT_EQ((*kept)[2].value, "");
+}
+
+TEST_F(IniFileTest, MissingSectionOrFileGivesNoSectionLines) {
+  EXPECT_FALSE(readIniSection(file_, "keys"));
+  writeFile("[services]\r\nkeys=1\r\n");
+  EXPECT_FALSE(readIniSection(file_, "keys"));
+  writeFile("[keys]\r\n");
+  const auto empty = readIniSection(file_, "keys");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+}
+
 TEST_F(IniFileTest, WriteCreatesTheFileWithCrLfLines) {
   ASSERT_TRUE(writeIniValue(file_, "DL_PIC", "download", gbk("真")));
   EXPECT_EQ(fileBytes(), "[DL_PIC]\r\ndownload=" + gbk("真") + "\r\n");
