@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "sources/characterReferences.h"
 #include "sources/fetchPageText.h"
+#include "sources/refusedPage.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -14,8 +16,19 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
   host.log(logLine(gbk(utf8Message)));
 }
 
+// Logs why the marketplace did not serve `page` (fetched from `address`);
+// false when it did.
+bool reportRefusal(const PageText& page, std::string_view address, ListHost& host) {
+  const PageRefusal refusal = pageRefusalOf(page);
+  if (refusal == PageRefusal::none) return false;
+  host.log(logLine(refusedPageMessage(refusal, address)));
+  return true;
+}
+
 void addSingleItem(std::string_view address, ListHost& host) {
-  const std::string page = fetchPageText(address);
+  const PageText fetched = fetchPageText(address);
+  if (reportRefusal(fetched, address, host)) return;
+  const std::string& page = fetched.text;
   std::string id = textBetween(page, "itemId:\"", "\",");
   std::string title;
   if (!trimBlanks(id).empty()) title = textBetween(page, "<title>", "</title>");
@@ -23,10 +36,13 @@ void addSingleItem(std::string_view address, ListHost& host) {
     logMessage(host, "  地址输入不正确，未识别到宝贝！\r\n");
     return;
   }
-  host.appendRows({{.title = std::move(title),
-                    .price = {},
-                    .link = std::string(address),
-                    .id = std::move(id)}});
+  const RowsAdded added = host.appendRows({{.title = decodeCharacterReferences(title),
+                                            .price = {},
+                                            .link = std::string(address),
+                                            .id = std::move(id)}});
+  if (added.duplicatesSkipped > 0) {
+    host.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
+  }
 }
 
 // The last page number the pager shows ("current/last"), as text.
@@ -81,21 +97,24 @@ void addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
                      ListHost& host, ListingCrawl& crawl) {
   if (trimBlanks(address).empty()) return;
   CrawlSettings settings;
-  std::string firstPage;
+  PageText firstPage;
   switch (mode) {
     case SourceMode::SingleItem:
       addSingleItem(address, host);
       return;
-    case SourceMode::Store:
+    case SourceMode::Store: {
       settings.storeHost = storeHostOf(address);
       if (settings.storeHost.empty() || settings.storeHost == services.itemHost ||
           settings.storeHost == services.mallHost) {
         logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
         return;
       }
-      firstPage = fetchPageText("http://" + settings.storeHost + "/search.htm?search=y");
-      if (firstPage.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
+      const std::string searchAddress = "http://" + settings.storeHost + "/search.htm?search=y";
+      firstPage = fetchPageText(searchAddress);
+      if (reportRefusal(firstPage, searchAddress, host)) return;
+      if (firstPage.text.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
       break;
+    }
     case SourceMode::List: {
       ListCategory category = classifyListAddress(address);
       if (category.listKey.empty()) {
@@ -105,14 +124,15 @@ void addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       settings.listKind = category.listKind;
       settings.listKey = std::move(category.listKey);
       firstPage = fetchPageText(address);
-      if (firstPage.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！1\r\n");
+      if (reportRefusal(firstPage, address, host)) return;
+      if (firstPage.text.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！1\r\n");
       settings.storeHost = storeHostOf(address);
       break;
     }
     case SourceMode::None:
       return;
   }
-  crawlFromFirstPage(firstPage, mode, std::move(settings), host, crawl);
+  crawlFromFirstPage(firstPage.text, mode, std::move(settings), host, crawl);
 }
 
 }  // namespace shopmover
