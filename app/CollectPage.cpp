@@ -104,6 +104,7 @@ CollectPage::CollectPage(QWidget* parent)
   connect(clearButton_, &QPushButton::clicked, listView_, &ItemListView::clearRows);
   connect(importButton_, &QPushButton::clicked, listView_, &ItemListView::importList);
   connect(exportButton_, &QPushButton::clicked, listView_, &ItemListView::exportList);
+  connect(listView_, &ItemListView::lineLogged, logBox_, &LogBox::post);
   connect(startButton_, &QPushButton::clicked, this, &CollectPage::startRun);
   connect(pauseButton_, &QPushButton::clicked, this, &CollectPage::togglePause);
   connect(stopButton_, &QPushButton::clicked, this, &CollectPage::stopRun);

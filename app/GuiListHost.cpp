@@ -6,10 +6,10 @@ namespace shopmover {
 
 GuiListHost::GuiListHost(ItemListModel& model, LogBox& logBox) : model_(model), logBox_(logBox) {}
 
-size_t GuiListHost::appendRows(std::vector<ItemListRow> rows) {
-  const size_t count = model_.list().append(std::move(rows));
+RowsAdded GuiListHost::appendRows(std::vector<ItemListRow> rows) {
+  const RowsAdded added = model_.list().append(std::move(rows));
   model_.rowsAppended();
-  return count;
+  return added;
 }
 
 void GuiListHost::log(std::string line) { logBox_.post(line); }

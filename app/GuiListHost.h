@@ -17,7 +17,7 @@ class GuiListHost final : public ListHost {
  public:
   GuiListHost(ItemListModel& model, LogBox& logBox);
 
-  size_t appendRows(std::vector<ItemListRow> rows) override;
+  RowsAdded appendRows(std::vector<ItemListRow> rows) override;
   void log(std::string line) override;
   // The count label follows the rows in view, which this brings up to date.
   void showRowCount(size_t count) override;

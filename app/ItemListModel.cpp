@@ -93,12 +93,13 @@ void ItemListModel::removeRowsAt(std::vector<int> rows) {
 
 void ItemListModel::clearRows() { replaceRows({}); }
 
-void ItemListModel::replaceRows(std::vector<ItemListRow> rows) {
+RowsAdded ItemListModel::replaceRows(std::vector<ItemListRow> rows) {
   beginResetModel();
-  list_.replaceAll(std::move(rows));
-  shownRows_ = static_cast<int>(list_.size());
+  const RowsAdded added = list_.replaceAll(std::move(rows));
+  shownRows_ = static_cast<int>(added.rowCount);
   endResetModel();
   emit rowCountChanged(shownRows_);
+  return added;
 }
 
 }  // namespace shopmover

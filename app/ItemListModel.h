@@ -44,7 +44,8 @@ class ItemListModel : public QAbstractTableModel {
   // Removes exactly these rows (any order; repeats and rows out of range ignored).
   void removeRowsAt(std::vector<int> rows);
   void clearRows();
-  void replaceRows(std::vector<ItemListRow> rows);
+  // The list becomes `rows`, each item's first row only.
+  RowsAdded replaceRows(std::vector<ItemListRow> rows);
 
  signals:
   // The number of rows shown changed.

@@ -12,6 +12,7 @@
 #include "app/textBridge.h"
 #include "sources/listFile.h"
 #include "sources/listSpreadsheet.h"
+#include "text/gbkText.h"
 
 namespace shopmover {
 
@@ -85,7 +86,10 @@ void ItemListView::importList() {
   std::optional<std::vector<ItemListRow>> rows = readListFile(localPath(file));
   // A file that cannot be read leaves the list as it was.
   if (!rows) return;
-  model_.replaceRows(std::move(*rows));
+  const RowsAdded added = model_.replaceRows(std::move(*rows));
+  if (added.duplicatesSkipped > 0) {
+    emit lineLogged(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
+  }
   MessageBox::information(this, QStringLiteral("温馨提示："),
                           QStringLiteral("已经成功导入宝贝列表！"));
 }

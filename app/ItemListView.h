@@ -44,6 +44,10 @@ class ItemListView : public QTreeView {
   // Whether `link` is an http or https address that may go to the browser.
   static bool isWebAddress(const QString& link);
 
+ signals:
+  // A line for the operation log (GBK, date-time text in front).
+  void lineLogged(const std::string& line);
+
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 

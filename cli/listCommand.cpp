@@ -20,7 +20,9 @@ constexpr std::string_view kUsage =
 // lines go straight to standard error (they carry the row counts already).
 class TerminalListHost final : public ListHost {
  public:
-  size_t appendRows(std::vector<ItemListRow> rows) override { return list.append(std::move(rows)); }
+  RowsAdded appendRows(std::vector<ItemListRow> rows) override {
+    return list.append(std::move(rows));
+  }
   void log(std::string line) override { printGbk(line); }
   void showRowCount(size_t) override {}
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "collect/priceDecimals.h"
 #include "platform/codePage.h"
 #include "text/IniFile.h"
 #include "text/gbkText.h"
@@ -132,11 +133,18 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
 }
 
 std::string settingsProblemForRun(const Settings& settings) {
-  if (!settings.adjustPrice || isPositiveNumber(settings.pricePercent)) return {};
-  std::string problem = gbk("价格调整已开启，但百分比“");
-  problem += settings.pricePercent;
-  problem += gbk("”不是正数：请在配置页改正后再生成数据包。");
-  return problem;
+  if (!settings.adjustPrice) return {};
+  const auto refusal = [](std::string_view what, const std::string& typed, std::string_view why) {
+    return gbk("价格调整已开启，但") + gbk(what) + gbk("“") + typed + gbk("”") + gbk(why) +
+           gbk("：请在配置页改正后再生成数据包。");
+  };
+  if (!isPositiveNumber(settings.pricePercent)) {
+    return refusal("百分比", settings.pricePercent, "不是正数");
+  }
+  if (!priceDecimalsOf(settings.priceDecimals)) {
+    return refusal("保留小数位", settings.priceDecimals, "不是 0、1 或 2");
+  }
+  return {};
 }
 
 }  // namespace shopmover

@@ -24,7 +24,7 @@ struct Settings {
   PictureFailurePolicy pictureFailurePolicy = PictureFailurePolicy::unset;
   bool adjustPrice = false;
   std::string pricePercent;   // as typed, GBK
-  std::string priceDecimals;  // as typed; stored only
+  std::string priceDecimals;  // as typed; decimals of adjusted prices, "0" to "2"
   bool uniformStock = false;
   std::string stockCount;                  // as typed
   std::array<std::string, 3> replaceFrom;  // applied to titles and descriptions
@@ -60,7 +60,8 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile, const 
 
 // Why a collection run with these settings would only produce garbage, or the
 // empty text when it may start. A price adjustment whose percent is not a
-// positive number would price every item at 0. GBK text.
+// positive number would price every item at 0; one whose decimals are not 0,
+// 1 or 2 would give prices the marketplace refuses. GBK text.
 std::string settingsProblemForRun(const Settings& settings);
 
 }  // namespace shopmover

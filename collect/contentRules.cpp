@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "collect/priceDecimals.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -17,7 +18,66 @@ std::string applyInOrder(std::string_view text, const std::vector<Replacement>& 
   return result;
 }
 
+// The occurrences of one marker met by a scan that only moves forward: each
+// stretch of the text is searched once.
+class ForwardFinder {
+ public:
+  ForwardFinder(std::string_view text, std::string_view marker) : text_(text), marker_(marker) {}
+
+  // The first occurrence at or after `from`; `from` never decreases between
+  // calls and stands on a character boundary.
+  size_t nextFrom(size_t from) {
+    if (!searched_ || (found_ != npos && found_ < from)) {
+      found_ = findText(text_, marker_, from);
+      searched_ = true;
+    }
+    return found_;
+  }
+  size_t markerSize() const { return marker_.size(); }
+
+ private:
+  std::string_view text_;
+  std::string_view marker_;
+  bool searched_ = false;
+  size_t found_ = npos;
+};
+
+// Where the nearer of two markers occurs at or after `from`, and its end.
+struct MarkerSpan {
+  size_t begin = npos;
+  size_t end = npos;
+};
+
+MarkerSpan nearerOf(ForwardFinder& first, ForwardFinder& second, size_t from) {
+  const size_t a = first.nextFrom(from);
+  const size_t b = second.nextFrom(from);
+  if (a == npos && b == npos) return {};
+  if (b == npos || (a != npos && a < b)) return {a, a + first.markerSize()};
+  return {b, b + second.markerSize()};
+}
+
 }  // namespace
+
+std::string applyReplacementsOutsideTags(std::string_view description, const Settings& settings) {
+  ForwardFinder opening(description, "<");
+  ForwardFinder escapedOpening(description, "&lt;");
+  ForwardFinder closing(description, ">");
+  ForwardFinder escapedClosing(description, "&gt;");
+  std::string out;
+  out.reserve(description.size());
+  size_t textBegin = 0;
+  for (;;) {
+    const MarkerSpan open = nearerOf(opening, escapedOpening, textBegin);
+    if (open.begin == npos) break;
+    const MarkerSpan close = nearerOf(closing, escapedClosing, open.end);
+    if (close.begin == npos) break;
+    out += applyReplacements(description.substr(textBegin, open.begin - textBegin), settings);
+    out += description.substr(open.begin, close.end - open.begin);
+    textBegin = close.end;
+  }
+  out += applyReplacements(description.substr(textBegin), settings);
+  return out;
+}
 
 std::string applyReplacements(std::string_view text, const Settings& settings) {
   std::string out(text);
@@ -56,7 +116,12 @@ std::string cleanDescription(std::string_view description) {
 
 std::string adjustedPrice(std::string_view price, const Settings& settings) {
   if (!settings.adjustPrice) return std::string(price);
-  return formatNumber(readNumber(price) * readNumber(settings.pricePercent) / 100);
+  const std::string scaled =
+      formatNumber(readNumber(price) * readNumber(settings.pricePercent) / 100);
+  // A run does not start with a decimals text that names no number of
+  // decimals, but the page may change while it goes: the most the
+  // marketplace takes keeps the rows listable.
+  return roundedPrice(scaled, priceDecimalsOf(settings.priceDecimals).value_or(kMostPriceDecimals));
 }
 
 std::string stockFor(std::string_view quantity, const Settings& settings) {

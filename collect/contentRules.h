@@ -13,8 +13,15 @@ namespace shopmover {
 // The user's replacement pairs of the configuration page, in order: every
 // occurrence of a non-empty replaceFrom becomes its replaceTo. Applied to the
 // title and the description as read, before their cleaning, so that what a
-// pair puts in is cleaned like the rest.
+// pair puts in is cleaned like the rest. The title is replaced whole.
 std::string applyReplacements(std::string_view text, const Settings& settings);
+
+// applyReplacements on the description's text outside its tags only, so
+// that tags, their attributes and picture addresses never change. A tag runs
+// from "<" (or "&lt;", as the reply escapes it) to the next ">" (or "&gt;");
+// an opening without a closing after it is text. A match never spans a tag.
+// Linear in the description's length.
+std::string applyReplacementsOutsideTags(std::string_view description, const Settings& settings);
 
 // "&amp;" → blank, "amp;" → "", "&apos;" → "'", and "*", "|", "<", ">", ".",
 // "?" → blank. Not trimmed.
@@ -27,7 +34,9 @@ std::string cleanTitle(std::string_view title);
 std::string cleanDescription(std::string_view description);
 
 // With adjustPrice: number(price) × number(pricePercent) ÷ 100 in the "%.13g"
-// form; otherwise the price exactly as given.
+// form, rounded to the priceDecimals decimals (two when that text names no
+// number of decimals) as roundedPrice does; otherwise the price exactly as
+// given, the decimals text neither read nor checked.
 std::string adjustedPrice(std::string_view price, const Settings& settings);
 
 // With uniformStock: the stockCount text as typed; otherwise the quantity.

@@ -72,7 +72,7 @@ ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings) {
 }
 
 std::string readItemDescription(const XmlDocument& reply, const Settings& settings) {
-  return cleanDescription(applyReplacements(itemValue(reply, "desc"), settings));
+  return cleanDescription(applyReplacementsOutsideTags(itemValue(reply, "desc"), settings));
 }
 
 }  // namespace shopmover

@@ -67,7 +67,8 @@ std::string pictureType(std::string_view bytes) {
       return std::string(signature.type);
     }
   }
-  return leadingHex + ".JPG";
+  // Ten hex digits are the first five bytes.
+  return leadingHex.substr(0, 10) + ".JPG";
 }
 
 std::string percentEncode(std::string_view text) {

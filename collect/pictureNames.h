@@ -19,8 +19,9 @@ std::string md5Short(std::string_view text);
 std::string millisecondStamp();
 
 // The picture type from the first ten bytes: "jpg", "tga", "gif", "png",
-// "bmp", "pcx", "tiff", "ico", "cur", "iff", "ani"; otherwise their upper-case
-// hex digits followed by ".JPG" (just ".JPG" for empty data).
+// "bmp", "pcx", "tiff", "ico", "cur", "iff", "ani"; otherwise the upper-case
+// hex digits of the first five bytes (fewer for shorter data) followed by
+// ".JPG" (just ".JPG" for empty data).
 std::string pictureType(std::string_view bytes);
 
 // Every byte as "%" and two upper-case hex digits.

@@ -21,6 +21,7 @@ struct HttpRequest {
 
 struct HttpResponse {
   std::string headerText;  // raw header block of the final response, or empty
+  std::string finalUrl;    // the address the final response came from, after redirects
   std::string cookieText;  // "a=1; b=2" from its Set-Cookie lines, or empty
   std::string body;        // the body bytes exactly as received
 };

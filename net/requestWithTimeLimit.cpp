@@ -45,6 +45,7 @@ std::string requestWithTimeLimit(std::string_view url, const RequestOptions& opt
   if (!response) return {};
   if (options.headersOut) *options.headersOut = std::move(response->headerText);
   if (options.cookiesOut) *options.cookiesOut = std::move(response->cookieText);
+  if (options.finalUrlOut) *options.finalUrlOut = std::move(response->finalUrl);
   return std::move(response->body);
 }
 

@@ -32,6 +32,9 @@ struct RequestOptions {
   // Receives the raw header block of the final response; unchanged on failure.
   std::string* headersOut = nullptr;
   bool storeCookies = false;  // also keep the server's cookies when caller cookies are given
+  // Receives the address the final response came from, after redirects;
+  // unchanged on failure.
+  std::string* finalUrlOut = nullptr;
   // A stop requested through this token gives the exchange up at once with
   // empty bytes, like a timeout.
   std::stop_token stop;

@@ -203,6 +203,10 @@ std::optional<HttpResponse> runExchange(const HttpRequest& request, const Exchan
 
   HttpResponse response;
   response.body = std::move(sink.body);
+  if (char* finalUrl = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) {
+    response.finalUrl = finalUrl;
+  }
   if (sink.headerBlock.size() <= kHeaderBlockLimit) {
     if (request.returnCookies) response.cookieText = cookieText(sink.headerBlock);
     if (request.returnHeaders) response.headerText = std::move(sink.headerBlock);

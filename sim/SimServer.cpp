@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -29,6 +30,7 @@ struct Reply {
   int status = 200;
   std::string contentType;
   std::string body;
+  std::string location;  // where a redirect points
 };
 
 enum class Fault { none, drop, stall, truncate };
@@ -49,6 +51,8 @@ std::string helpPage() {
 }
 
 constexpr const char* kGbkHtml = "text/html;charset=GBK";
+// The login page on the marketplace's "login." host.
+constexpr const char* kLoginPath = "/member/login.jhtml";
 
 // The server hands each accepted connection to its task queue as one task that
 // serves the connection's requests until it closes. Wrapping that queue is how
@@ -106,6 +110,8 @@ struct SimServer::State {
 
   std::mutex faultMutex;
   std::mt19937 faultEngine;
+
+  std::atomic<int> pageRequests{0};  // listing and item page requests so far
 
   std::mutex stopMutex;
   std::condition_variable stopSignal;
@@ -193,6 +199,7 @@ struct SimServer::State {
     }
     const Reply reply = route();
     response.status = reply.status;
+    if (!reply.location.empty()) response.set_header("Location", reply.location);
     if (fault != Fault::truncate) {
       response.set_content(reply.body, reply.contentType.c_str());
       return;
@@ -233,6 +240,19 @@ struct SimServer::State {
     return {200, type, picture->bytes};
   }
 
+  // A listing or item page request beyond the ones served as usual, while
+  // the marketplace refuses pages, gets the refusal in place of the page.
+  std::optional<Reply> refusalReply() {
+    if (options.pageRefusal == PageRefusal::none ||
+        pageRequests.fetch_add(1) < options.pagesBeforeRefusal) {
+      return std::nullopt;
+    }
+    if (options.pageRefusal == PageRefusal::verification) {
+      return Reply{200, kGbkHtml, verificationPage()};
+    }
+    return Reply{302, kGbkHtml, {}, "http://" + hostWithPort("login.localhost") + kLoginPath};
+  }
+
   Reply listingReply(const httplib::Request& request) const {
     const size_t question = request.target.find('?');
     const QueryParams params =
@@ -256,6 +276,7 @@ struct SimServer::State {
     server.Post("/router/rest", gatewayRoute);
     server.Get("/item.htm", [this](const httplib::Request& request, httplib::Response& response) {
       serveWithFaults(request, response, [&] {
+        if (std::optional<Reply> refusal = refusalReply()) return *refusal;
         const SimItem* item = catalogue.findItem(request.get_param_value("id"));
         return Reply{item == nullptr ? 404 : 200, kGbkHtml, itemPage(item)};
       });
@@ -265,8 +286,15 @@ struct SimServer::State {
     });
     server.Get(R"(/(index\.htm|search\.htm|category[^/]*\.htm)?)",
                [this](const httplib::Request& request, httplib::Response& response) {
-                 serveWithFaults(request, response, [&] { return listingReply(request); });
+                 serveWithFaults(request, response, [&] {
+                   if (std::optional<Reply> refusal = refusalReply()) return *refusal;
+                   return listingReply(request);
+                 });
                });
+    server.Get(kLoginPath, [this](const httplib::Request& request, httplib::Response& response) {
+      record(request);
+      response.set_content(loginPage(), kGbkHtml);
+    });
     server.Get("/help.htm", [this](const httplib::Request& request, httplib::Response& response) {
       record(request);
       response.set_content(helpPage(), kGbkHtml);

@@ -18,6 +18,13 @@
 
 namespace shopmover::sim {
 
+// How the marketplace refuses to serve store listing and item pages.
+enum class PageRefusal {
+  none,
+  login,         // a redirect to the login page on the "login." host
+  verification,  // a slider verification page in place of the page
+};
+
 struct SimOptions {
   uint32_t seed = 1;      // same seed -> same store
   int itemCount = 40;     // items in the store
@@ -36,6 +43,8 @@ struct SimOptions {
   int keyCount = 3;         // application keys in /app3.xml that the gateway accepts
   int refusedKeyCount = 0;  // further keys in /app3.xml the gateway refuses as unknown (code 29)
   int keyQuota = -1;        // calls per key before code 7 "App Call Limited"; -1 unlimited
+  PageRefusal pageRefusal = PageRefusal::none;  // listing and item pages refused so
+  int pagesBeforeRefusal = 0;  // listing and item page requests answered as usual first
   uint16_t port = 0;
   // Everything served over TLS with a certificate made at start and signed by
   // a test CA made with it (see caPem), or a bad one as `badCertificate` asks.

@@ -74,4 +74,19 @@ std::string itemPage(const SimItem* item) {
          escapeMarkup(item->title) + "</h3></div>\n</body>\n</html>\n";
 }
 
+std::string loginPage() {
+  return pageHead(gbk("淘宝网 - 淘！我喜欢")) +
+         gbk("<form id=\"login-form\" action=\"/member/login.jhtml\" method=\"post\">\n"
+             "<input name=\"TPL_username\"> <input name=\"TPL_password\" type=\"password\">\n"
+             "<button type=\"submit\">登录</button></form>\n</body>\n</html>\n");
+}
+
+std::string verificationPage() {
+  return pageHead(gbk("验证码拦截")) +
+         gbk("<div id=\"nocaptcha\">亲，请拖动下方滑块完成验证</div>\n"
+             "<script>\nwindow._config_ = {\"action\": \"captcha\", "
+             "\"url\": \"/_____tmd_____/punish?x5secdata=sim\"};\n</script>\n"
+             "</body>\n</html>\n");
+}
+
 }  // namespace shopmover::sim

@@ -35,4 +35,11 @@ std::string listingPage(const Catalogue& catalogue, const ListingQuery& query,
 // marketplace's "no such item" page, which carries neither.
 std::string itemPage(const SimItem* item);
 
+// The marketplace's login page, which its "login." host serves.
+std::string loginPage();
+
+// The slider verification the marketplace answers in place of a page; its
+// script names the "/_____tmd_____/punish" address the slider reports to.
+std::string verificationPage();
+
 }  // namespace shopmover::sim

@@ -1,15 +1,38 @@
 #include "sources/ItemList.h"
 
 #include <algorithm>
-#include <iterator>
+
+#include "text/gbkText.h"
 
 namespace shopmover {
+namespace {
 
-size_t ItemList::append(std::vector<ItemListRow> rows) {
+std::string idKey(const ItemListRow& row) { return std::string(trimBlanks(row.id)); }
+
+}  // namespace
+
+std::string duplicatesSkippedMessage(size_t count) {
+  return gbk("  跳过重复宝贝：") + formatInteger(static_cast<long long>(count)) + gbk(" 个\r\n");
+}
+
+RowsAdded ItemList::appendNew(std::vector<ItemListRow>& rows) {
+  RowsAdded added;
+  rows_.reserve(rows_.size() + rows.size());
+  for (ItemListRow& row : rows) {
+    std::string key = idKey(row);
+    if (!key.empty() && !listedIds_.insert(std::move(key)).second) {
+      ++added.duplicatesSkipped;
+      continue;
+    }
+    rows_.push_back(std::move(row));
+  }
+  added.rowCount = rows_.size();
+  return added;
+}
+
+RowsAdded ItemList::append(std::vector<ItemListRow> rows) {
   std::lock_guard guard(lock_);
-  rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
-               std::make_move_iterator(rows.end()));
-  return rows_.size();
+  return appendNew(rows);
 }
 
 size_t ItemList::size() const {
@@ -36,7 +59,10 @@ void ItemList::removeRows(std::vector<size_t> selected) {
   auto nextSelected = selected.begin();
   for (size_t index = 0; index < rows_.size(); ++index) {
     while (nextSelected != selected.end() && *nextSelected < index) ++nextSelected;
-    if (nextSelected != selected.end() && *nextSelected == index) continue;
+    if (nextSelected != selected.end() && *nextSelected == index) {
+      listedIds_.erase(idKey(rows_[index]));
+      continue;
+    }
     kept.push_back(std::move(rows_[index]));
   }
   rows_ = std::move(kept);
@@ -45,11 +71,14 @@ void ItemList::removeRows(std::vector<size_t> selected) {
 void ItemList::clear() {
   std::lock_guard guard(lock_);
   rows_.clear();
+  listedIds_.clear();
 }
 
-void ItemList::replaceAll(std::vector<ItemListRow> rows) {
+RowsAdded ItemList::replaceAll(std::vector<ItemListRow> rows) {
   std::lock_guard guard(lock_);
-  rows_ = std::move(rows);
+  rows_.clear();
+  listedIds_.clear();
+  return appendNew(rows);
 }
 
 }  // namespace shopmover

@@ -5,7 +5,8 @@
 
 namespace shopmover {
 
-// All four texts are GBK, kept exactly as read from the page or the list file.
+// All four texts are GBK, kept exactly as read from the page or the list file,
+// except a title read from a page, whose character references are decoded.
 struct ItemListRow {
   std::string title;
   std::string price;

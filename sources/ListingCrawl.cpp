@@ -3,6 +3,7 @@
 #include "sources/fetchPageText.h"
 #include "sources/listingPageAddress.h"
 #include "sources/listingTemplates.h"
+#include "sources/refusedPage.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -26,6 +27,7 @@ void ListingCrawl::startListingCrawl(SourceMode mode, CrawlSettings settings, in
   settings_ = std::move(settings);
   settings_.pageTotal = total;
   settings_.pagesClaimed = 0;
+  listingRefused_ = false;
   for (int threadNumber = 1; threadNumber <= kThreadCount; ++threadNumber) {
     threads_.emplace_back(&ListingCrawl::crawlListingPages, this, threadNumber);
     ++runningThreads_;
@@ -58,27 +60,40 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
     std::string address;
     {
       std::lock_guard guard(lock_);
-      if (stopping_.stop_requested() || settings_.pagesClaimed >= settings_.pageTotal) break;
+      if (stopping_.stop_requested() || listingRefused_ ||
+          settings_.pagesClaimed >= settings_.pageTotal) {
+        break;
+      }
       page = ++settings_.pagesClaimed;
       pageTotal = settings_.pageTotal;
       address = listingPageAddress(mode_, settings_, page);
     }
-    const std::string pageText =
-        address.empty() ? std::string() : fetchPageText(address, stopping_.get_token());
+    const PageText pageText =
+        address.empty() ? PageText() : fetchPageText(address, stopping_.get_token());
     if (stopping_.stop_requested()) break;
     host_.log(logLine(threadText + gbk("  正在读取宝贝列表 第：  ") + formatInteger(page) + " /" +
                       formatInteger(pageTotal) + gbk(" 页\r\n")));
+    if (const PageRefusal refusal = pageRefusalOf(pageText); refusal != PageRefusal::none) {
+      host_.log(logLine(refusedPageMessage(refusal, address)));
+      // The marketplace answers the listing's other pages alike: read none.
+      std::lock_guard guard(lock_);
+      listingRefused_ = true;
+      continue;
+    }
 
-    const size_t rowCount = host_.appendRows(listingPageRows(pageText, itemHost_));
-    const std::string rowCountText = formatInteger(static_cast<long long>(rowCount));
+    const RowsAdded added = host_.appendRows(listingPageRows(pageText.text, itemHost_));
+    const std::string rowCountText = formatInteger(static_cast<long long>(added.rowCount));
     host_.log(logLine(threadText + gbk("  读取成功，成功提取了：  ") + rowCountText +
                       gbk("  个宝贝\r\n")));
-    host_.showRowCount(rowCount);
+    if (added.duplicatesSkipped > 0) {
+      host_.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
+    }
+    host_.showRowCount(added.rowCount);
 
     bool lastPageHandedOut = false;
     {
       std::lock_guard guard(lock_);
-      lastPageHandedOut = settings_.pagesClaimed == settings_.pageTotal;
+      lastPageHandedOut = settings_.pagesClaimed == settings_.pageTotal && !listingRefused_;
     }
     if (lastPageHandedOut) {
       host_.log(

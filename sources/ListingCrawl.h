@@ -2,6 +2,9 @@
 // The listing crawl: crawler threads that read the pages of a store or a
 // category listing and append their items to the list through a ListHost.
 //
+// When the marketplace answers a page with its login page or a slider
+// verification, the crawl says so and hands out no further pages.
+//
 // A crawl keeps the source mode and settings it was started with. Starting
 // another crawl while one runs replaces them and restarts the page count,
 // and the running threads go on with the new ones. Settings, mode and the
@@ -54,6 +57,9 @@ class ListingCrawl {
   std::condition_variable allDone_;
   SourceMode mode_ = SourceMode::None;
   CrawlSettings settings_;
+  // A page came back as a login or verification page: no more pages are
+  // handed out and no finish line is logged.
+  bool listingRefused_ = false;
   int runningThreads_ = 0;
   // Set once, by the destructor; also ends the fetches under way.
   std::stop_source stopping_;

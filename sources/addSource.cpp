@@ -4,7 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "sources/characterReferences.h"
 #include "sources/fetchPageText.h"
+#include "sources/refusedPage.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -14,8 +16,19 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
   host.log(logLine(gbk(utf8Message)));
 }
 
+// Logs why the marketplace did not serve `page` (fetched from `address`);
+// false when it did.
+bool reportRefusal(const PageText& page, std::string_view address, ListHost& host) {
+  const PageRefusal refusal = pageRefusalOf(page);
+  if (refusal == PageRefusal::none) return false;
+  host.log(logLine(refusedPageMessage(refusal, address)));
+  return true;
+}
+
 bool addSingleItem(std::string_view address, ListHost& host) {
-  const std::string page = fetchPageText(address);
+  const PageText fetched = fetchPageText(address);
+  if (reportRefusal(fetched, address, host)) return false;
+  const std::string& page = fetched.text;
   std::string id = textBetween(page, "itemId:\"", "\",");
   std::string title;
   if (!trimBlanks(id).empty()) title = textBetween(page, "<title>", "</title>");
@@ -23,10 +36,13 @@ bool addSingleItem(std::string_view address, ListHost& host) {
     logMessage(host, "  地址输入不正确，未识别到宝贝！\r\n");
     return false;
   }
-  host.appendRows({{.title = std::move(title),
-                    .price = {},
-                    .link = std::string(address),
-                    .id = std::move(id)}});
+  const RowsAdded added = host.appendRows({{.title = decodeCharacterReferences(title),
+                                            .price = {},
+                                            .link = std::string(address),
+                                            .id = std::move(id)}});
+  if (added.duplicatesSkipped > 0) {
+    host.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
+  }
   return true;
 }
 
@@ -89,11 +105,11 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
                      ListHost& host, ListingCrawl& crawl) {
   if (trimBlanks(address).empty()) return false;
   CrawlSettings settings;
-  std::string firstPage;
+  PageText firstPage;
   switch (mode) {
     case SourceMode::SingleItem:
       return addSingleItem(address, host);
-    case SourceMode::Store:
+    case SourceMode::Store: {
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);
       if (settings.storeHost.empty() || settings.storeHost == serviceHostName(services.itemHost) ||
@@ -101,9 +117,13 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
         logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
         return false;
       }
-      firstPage = fetchPageText(settings.storeScheme + settings.storeHost + "/search.htm?search=y");
-      if (firstPage.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
+      const std::string searchAddress =
+          settings.storeScheme + settings.storeHost + "/search.htm?search=y";
+      firstPage = fetchPageText(searchAddress);
+      if (reportRefusal(firstPage, searchAddress, host)) return false;
+      if (firstPage.text.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
       break;
+    }
     case SourceMode::List: {
       ListCategory category = classifyListAddress(address);
       if (category.listKey.empty()) {
@@ -113,7 +133,8 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       settings.listKind = category.listKind;
       settings.listKey = std::move(category.listKey);
       firstPage = fetchPageText(address);
-      if (firstPage.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！1\r\n");
+      if (reportRefusal(firstPage, address, host)) return false;
+      if (firstPage.text.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！1\r\n");
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);
       break;
@@ -121,7 +142,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
     case SourceMode::None:
       return false;
   }
-  return crawlFromFirstPage(firstPage, mode, std::move(settings), host, crawl);
+  return crawlFromFirstPage(firstPage.text, mode, std::move(settings), host, crawl);
 }
 
 }  // namespace shopmover

@@ -6,11 +6,13 @@
 
 namespace shopmover {
 
-std::string fetchPageText(std::string_view address, std::stop_token stop) {
-  std::string body = requestWithTimeLimit(address, RequestOptions{.stop = std::move(stop)});
+PageText fetchPageText(std::string_view address, std::stop_token stop) {
+  PageText page;
+  page.text = requestWithTimeLimit(
+      address, RequestOptions{.finalUrlOut = &page.finalAddress, .stop = std::move(stop)});
   // Zero bytes would cut the text short wherever it is handed on as a C string.
-  std::ranges::replace(body, '\0', ' ');
-  return body;
+  std::ranges::replace(page.text, '\0', ' ');
+  return page;
 }
 
 }  // namespace shopmover

@@ -8,9 +8,16 @@
 
 namespace shopmover {
 
-// The page's body with every zero byte turned into a blank; empty when the
-// page cannot be fetched in time or comes back empty. A stop requested
-// through `stop` ends the wait at once with an empty text.
-std::string fetchPageText(std::string_view address, std::stop_token stop = {});
+// A page as the marketplace answered it.
+struct PageText {
+  // The body with every zero byte turned into a blank; empty when the page
+  // cannot be fetched in time or comes back empty.
+  std::string text;
+  // Where the body came from, after redirects; empty when nothing came.
+  std::string finalAddress;
+};
+
+// A stop requested through `stop` ends the wait at once with an empty page.
+PageText fetchPageText(std::string_view address, std::stop_token stop = {});
 
 }  // namespace shopmover

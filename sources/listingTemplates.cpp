@@ -5,6 +5,7 @@
 
 #include "net/ServiceConfig.h"
 #include "sources/ListingExpression.h"
+#include "sources/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -99,7 +100,7 @@ std::vector<ItemListRow> listingPageRows(std::string_view pageText, std::string_
     for (size_t i = 0; i < items.size(); ++i) {
       std::string id = itemId(items[i], layout);
       if (id.empty()) continue;
-      rows.push_back({.title = items[i].str(layout.titleGroup),
+      rows.push_back({.title = decodeCharacterReferences(items[i].str(layout.titleGroup)),
                       .price = i < prices.size() ? prices[i].str(1) : std::string(),
                       .link = serviceAddress(itemHost, "/item.htm?id=" + id),
                       .id = std::move(id)});

@@ -16,8 +16,9 @@ namespace shopmover {
 // is none). The view points into `pageText`.
 std::string_view itemGridOf(std::string_view pageText);
 
-// The rows of a listing page, in page order: title and price as matched, the
-// link built from `itemHost` and the id, items without an id left out. A page
+// The rows of a listing page, in page order: the title as matched with its
+// character references decoded, the price as matched, the link built from
+// `itemHost` and the id, items without an id left out. A page
 // no template matches, or on which an expression gives up, yields no rows.
 std::vector<ItemListRow> listingPageRows(std::string_view pageText, std::string_view itemHost);
 

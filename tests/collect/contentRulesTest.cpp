@@ -38,6 +38,65 @@ TEST(CleanDescription, LeavesEveryQuoteDoubledAndNoAsciiComma) {
   for (const TextCase& c : cases) EXPECT_EQ(cleanDescription(c.input), c.expected) << c.input;
 }
 
+TEST(ApplyReplacementsOutsideTags, ChangesTheWordsAndNeverATag) {
+  struct Case {
+    const char* name;
+    std::string from;
+    std::string to;
+    std::string description;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"number in a picture address, escaped tags as the reply has them", "12345678", gbk("微信"),
+       "&lt;img src=&quot;http://img.test/12345678/a.jpg&quot;&gt;QQ 12345678",
+       "&lt;img src=&quot;http://img.test/12345678/a.jpg&quot;&gt;QQ " + gbk("微信")},
+      {"word of the picture host", "taobao", "tb",
+       "taobao&lt;IMG src=&quot;http://img.taobao.com/a.jpg&quot;&gt;taobao",
+       "tb&lt;IMG src=&quot;http://img.taobao.com/a.jpg&quot;&gt;tb"},
+      {"alt and href", gbk("电话"), gbk("联系"),
+       gbk("&lt;a href=&quot;/电话&quot;&gt;&lt;img alt=&quot;电话&quot;&gt;电话&lt;/a&gt;"),
+       gbk("&lt;a href=&quot;/电话&quot;&gt;&lt;img alt=&quot;电话&quot;&gt;联系&lt;/a&gt;")},
+      {"plain tags", "QQ", "WX", "<p class=\"QQ\">QQ</p>QQ", "<p class=\"QQ\">WX</p>WX"},
+      {"a match never spans a tag", "QQ123", "x", "QQ&lt;b&gt;123 <i>QQ</i>123",
+       "QQ&lt;b&gt;123 <i>QQ</i>123"},
+      {"an opening without a closing is text", "QQ", "WX", "QQ &lt;b QQ < QQ", "WX &lt;b WX < WX"},
+      {"a closing before any opening is text", "QQ", "WX", "QQ&gt; QQ> <b>QQ", "WX&gt; WX> <b>WX"},
+      {"what a row puts in is not a tag", "QQ", "<QQ>", "QQ<b>QQ</b>", "<QQ><b><QQ></b>"},
+      // 81 7C is one character whose trail byte is "|".
+      {"matching per character", "|", "I", "\x81\x7c|<a title=\"|\">", "\x81\x7cI<a title=\"|\">"},
+      {"no tags", "a", "b", "banana", "bbnbnb"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.replaceFrom = {c.from, "", ""};
+    settings.replaceTo = {c.to, "", ""};
+    EXPECT_EQ(applyReplacementsOutsideTags(c.description, settings), c.expected) << c.name;
+  }
+}
+
+TEST(ApplyReplacementsOutsideTags, KeepsTheRowsInOrder) {
+  Settings settings;
+  settings.replaceFrom = {"a", "b", "c"};
+  settings.replaceTo = {"b", "c", "d"};
+  EXPECT_EQ(applyReplacementsOutsideTags("a<a b c>b", settings), "d<a b c>d");
+  EXPECT_EQ(applyReplacements("a<a b c>b", settings), "d<d d d>d");
+}
+
+TEST(ApplyReplacementsOutsideTags, HandlesALongDescriptionAndALongFromText) {
+  const std::string from(1000, 'Q');
+  const std::string tag = "&lt;img src=&quot;http://img.test/" + from + ".jpg&quot;&gt;";
+  std::string description;
+  std::string expected;
+  while (description.size() < 200 * 1024) {
+    description += tag + from + "QQQ" + gbk("文字");
+    expected += tag + "x" + "QQQ" + gbk("文字");
+  }
+  Settings settings;
+  settings.replaceFrom = {from, "", ""};
+  settings.replaceTo = {"x", "", ""};
+  EXPECT_EQ(applyReplacementsOutsideTags(description, settings), expected);
+}
+
 TEST(AdjustedPrice, ScalesByThePercentInShortestForm) {
   struct Case {
     std::string price;
@@ -50,20 +109,69 @@ TEST(AdjustedPrice, ScalesByThePercentInShortestForm) {
       {"99.00", "100", "99"},
       {"abc", "120", "0"},
       {"10", "", "0"},
-      {"1", "33.333333333333333", "0.3333333333333"},
+      {"1", "33.333333333333333", "0.33"},
   };
   for (const Case& c : cases) {
     Settings settings;
     settings.adjustPrice = true;
     settings.pricePercent = c.percent;
+    settings.priceDecimals = "2";
     EXPECT_EQ(adjustedPrice(c.price, settings), c.expected) << c.price << " x " << c.percent;
+  }
+}
+
+TEST(AdjustedPrice, RoundsHalfAwayFromZeroToTheDecimalsKept) {
+  struct Case {
+    std::string price;
+    std::string percent;
+    std::string decimals;
+    std::string expected;
+  } const cases[] = {
+      {"19.99", "120", "0", "24"},
+      {"19.99", "120", "1", "24"},
+      {"19.99", "120", "2", "23.99"},
+      // The decimal text "1.005" rounds up, though its double lies below it.
+      {"1.005", "100", "2", "1.01"},
+      {"2.675", "100", "2", "2.68"},
+      {"0.125", "100", "2", "0.13"},
+      {"0.5", "100", "0", "1"},
+      {"9.995", "100", "2", "10"},
+      {"99.96", "100", "1", "100"},
+      {"35.50", "120", "2", "42.6"},
+      {"35.83", "120", "1", "43"},
+      {"12", "150", "2", "18"},
+      // A positive price never becomes 0.
+      {"0.01", "50", "0", "0.01"},
+      {"0.01", "50", "2", "0.01"},
+      {"0.004", "100", "2", "0.01"},
+      {"0.00001", "100", "2", "0.01"},
+      {"0", "120", "2", "0"},
+      {"abc", "120", "2", "0"},
+      {"-1.005", "100", "2", "-1.01"},
+      {"-0.001", "100", "2", "0"},
+      // Blanks around the decimals; a text that names no decimals keeps two.
+      {"19.99", "120", " 1 ", "24"},
+      {"19.99", "120", "abc", "23.99"},
+      {"1e20", "100", "2", "1e+20"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.adjustPrice = true;
+    settings.pricePercent = c.percent;
+    settings.priceDecimals = c.decimals;
+    EXPECT_EQ(adjustedPrice(c.price, settings), c.expected)
+        << c.price << " x " << c.percent << " to " << c.decimals;
   }
 }
 
 TEST(AdjustedPrice, LeavesThePriceTextAloneWhenOff) {
   Settings settings;
   settings.pricePercent = "120";
-  EXPECT_EQ(adjustedPrice("99.00", settings), "99.00");
+  for (const std::string decimals : {"0", "2", "abc"}) {
+    settings.priceDecimals = decimals;
+    EXPECT_EQ(adjustedPrice("99.00", settings), "99.00");
+    EXPECT_EQ(adjustedPrice("23.988", settings), "23.988");
+  }
 }
 
 TEST(StockFor, UsesTheStockTextUncheckedWhenUniform) {

@@ -47,6 +47,18 @@ TEST(ReadItemBasics, AdjustsEverySkuAndTheItemPriceOnce) {
   EXPECT_EQ(item.num, "8");
 }
 
+TEST(ReadItemBasics, RoundsEverySkuPriceAndTheItemPriceToTheDecimalsKept) {
+  Settings settings;
+  settings.adjustPrice = true;
+  settings.pricePercent = "33.3";
+  settings.priceDecimals = "1";
+  const ItemRecord item =
+      readItemBasics(*replyOf(std::string(kThreeSkus) + "<price>5.50</price>"), settings);
+  // 3.33, 6.66, 9.99 and 1.8315 before rounding.
+  EXPECT_EQ(item.skus, "3.3:1:A:1:1;6.7:2::1:2;10:3:C:1:3;;");
+  EXPECT_EQ(item.price, "1.8");
+}
+
 TEST(ReadItemBasics, ReadsEveryFieldThroughItsRule) {
   Settings settings;
   settings.packageFormat = PackageFormat::assistant4;
@@ -102,6 +114,21 @@ TEST(ReadItemBasics, ReplacementPairsApplyToTitleAndDescriptionBeforeCleaning) {
   // quotes doubled and its commas made full-width, so the CSV stays whole.
   EXPECT_EQ(readItemDescription(*reply, settings),
             gbk("微信， \"\"店\"\"，微信， \"\"店\"\""));
+}
+
+TEST(ReadItemBasics, ReplacementPairsLeaveTheDescriptionsTagsAlone) {
+  Settings settings;
+  settings.replaceFrom = {"13800138000", gbk("旗舰店"), ""};
+  settings.replaceTo = {gbk("请咨询客服"), "shop", ""};
+  // The reply escapes the description's markup once more.
+  const auto reply = replyOf(
+      "<title>旗舰店 13800138000</title>"
+      "<desc>&lt;p&gt;电话13800138000&lt;/p&gt;&lt;IMG alt=&quot;旗舰店&quot; "
+      "src=&quot;http://img.test/13800138000/a.jpg&quot;&gt;旗舰店</desc>");
+  EXPECT_EQ(readItemBasics(*reply, settings).title, gbk("shop 请咨询客服"));
+  EXPECT_EQ(readItemDescription(*reply, settings),
+            gbk("<p>电话请咨询客服</p><IMG alt=\"\"旗舰店\"\" "
+                "src=\"\"http://img.test/13800138000/a.jpg\"\">shop"));
 }
 
 TEST(ReadItemBasics, AnErrorReplyGivesEmptyFieldsAndTheCodesOfEmptyValues) {

@@ -31,8 +31,12 @@ TEST(PictureType, ReadsTheTypeFromTheLeadingBytes) {
       {std::string("\x00\x00\x02\x00\x01\x00\x20\x20", 8), "cur"},
       {"FORM", "iff"},
       {"RIFF....ACON", "ani"},
-      {"<html><body>not found</body>", "3C68746D6C3E3C626F64.JPG"},
+      // Data of no known type: the digits of its first five bytes at most.
+      {"<html><body>not found</body>", "3C68746D6C.JPG"},
       {"<html", "3C68746D6C.JPG"},
+      {"<htm", "3C68746D.JPG"},
+      {"ABCDEFGHIJKL", "4142434445.JPG"},
+      {std::string("\x00\x00\x02\x00\x01\x00\x20\x21", 8), "0000020001.JPG"},
       {"", ".JPG"},
       // Two leading bytes of a tga header are not yet a tga.
       {std::string("\x00\x00", 2), "0000.JPG"},

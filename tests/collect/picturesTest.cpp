@@ -167,6 +167,19 @@ TEST_F(PicturesTest, DescriptionPicturesPointAtTheirLocalFiles) {
                                line("  正在下载第:", " 3/3"), line("  正在下载第:", " 1/1")}));
 }
 
+TEST_F(PicturesTest, PictureOfNoKnownTypeIsNamedAlikeInTheDescriptionAndOnDisk) {
+  // An error page served where a picture should be.
+  const std::string page = "img.taobao.com/gone.jpg";
+  const std::string html = "<html><head><title>404</title></head></html>";
+  item_.desc = "<IMG src=\"\"http://" + page + "\"\">";
+  worker_.serve("http://" + page, {html});
+
+  describePictures(item_, job());
+
+  EXPECT_EQ(item_.desc, "<IMG src=\"\"" + reference(page, "3C68746D6C.JPG") + "\"\">");
+  EXPECT_EQ(fileBytes(descFolder() + "/" + md5Short(page) + ".3C68746D6C.JPG"), html);
+}
+
 TEST_F(PicturesTest, DescriptionWithoutPicturesIsLeftAloneAndMakesNoFolder) {
   item_.desc = "<p>plain text <img src=\"\"/local.jpg\"\"></p>";
   const std::string before = item_.desc;

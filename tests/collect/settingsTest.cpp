@@ -164,10 +164,35 @@ TEST(SettingsProblemForRun, RefusesAPriceAdjustmentWithoutAPositivePercent) {
     Settings settings;
     settings.adjustPrice = c.adjustPrice;
     settings.pricePercent = c.percent;
+    settings.priceDecimals = "2";
     const std::string problem = settingsProblemForRun(settings);
     EXPECT_EQ(!problem.empty(), c.refused) << c.percent;
     if (c.refused) {
       EXPECT_TRUE(containsText(problem, c.percent)) << c.percent;
+    }
+  }
+}
+
+TEST(SettingsProblemForRun, RefusesAPriceAdjustmentWhoseDecimalsAreNotZeroToTwo) {
+  struct Case {
+    bool adjustPrice;
+    std::string decimals;
+    bool refused;
+  } const cases[] = {
+      {true, "2.5", true}, {true, "-1", true},   {true, "3", true},   {true, "abc", true},
+      {true, "", true},    {true, "02", true},   {true, "0", false},  {true, "1", false},
+      {true, "2", false},  {true, " 2 ", false}, {false, "3", false}, {false, "", false},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    settings.adjustPrice = c.adjustPrice;
+    settings.pricePercent = "120";
+    settings.priceDecimals = c.decimals;
+    const std::string problem = settingsProblemForRun(settings);
+    EXPECT_EQ(!problem.empty(), c.refused) << c.decimals;
+    if (c.refused) {
+      EXPECT_EQ(problem, gbk("价格调整已开启，但保留小数位“") + c.decimals +
+                             gbk("”不是 0、1 或 2：请在配置页改正后再生成数据包。"));
     }
   }
 }

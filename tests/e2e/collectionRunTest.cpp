@@ -249,6 +249,7 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
   Settings badPercent;
   badPercent.adjustPrice = true;
   badPercent.pricePercent = "abc";
+  badPercent.priceDecimals = "2";
   struct Case {
     const char* name;
     Settings settings;
@@ -263,7 +264,15 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
        storeItems(*sim_, 1), true},
       {"price percent not a number", badPercent, packagePath(), storeItems(*sim_, 1), true},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> refused(std::begin(cases), std::end(cases));
+  for (const std::string decimals : {"2.5", "-1", "3", "abc", ""}) {
+    Settings badDecimals = badPercent;
+    badDecimals.pricePercent = "120";
+    badDecimals.priceDecimals = decimals;
+    refused.push_back(
+        {"decimals not 0, 1 or 2", badDecimals, packagePath(), storeItems(*sim_, 1), true});
+  }
+  for (const Case& c : refused) {
     RecordingHost host(c.items, c.settings);
     CollectionRun run(host, keys_, servicesOf(*sim_));
     const RunStart start = run.startRun(c.path);
@@ -272,6 +281,8 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
     EXPECT_FALSE(run.running()) << c.name;
   }
   EXPECT_TRUE(gatewayRequests(*sim_).empty());
+  // Neither the package nor its picture folder was made.
+  EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
 TEST_F(CollectionRunTest, PackageThatCannotBeWrittenIsReported) {

@@ -214,6 +214,39 @@ class CollectPageTest : public QObject {
     QVERIFY(FileDialog::takeAsked().empty());
   }
 
+  void importKeepsEachItemOnceAndSaysHowManyItSkipped() {
+    PageFixture fixture;
+    const std::filesystem::path listFile = fixture.file("repeats.txt");
+    // Titles are taken as written: no reference in them is decoded.
+    guitest::writeGbkFile(listFile,
+                          "H&amp;M||77||9.90||http://item/77\r\n"
+                          "again||77||9.90||http://item/77\r\n"
+                          "碗||78||1.00||http://item/78\r\n"
+                          "and again||77||1.00||http://item/77\r\n");
+    FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(fixture.page.importButton());
+
+    QCOMPARE(fixture.page.listModel()->rowCount(), 2);
+    QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("2"));
+    QCOMPARE(fixture.column(0, 0), QStringLiteral("H&amp;M"));
+    QCOMPARE(fixture.column(1, 3), QStringLiteral("78"));
+    QTRY_VERIFY(fixture.logText().contains(QStringLiteral("跳过重复宝贝：2 个")));
+    QCOMPARE(MessageBox::takeAnswered().at(0).text, QStringLiteral("已经成功导入宝贝列表！"));
+
+    // A file without repeats logs nothing.
+    guitest::writeGbkFile(listFile, "碗||78||1.00||http://item/78\r\n");
+    FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    const QString logBefore = fixture.logText();
+    click(fixture.page.importButton());
+    QCOMPARE(fixture.page.listModel()->rowCount(), 1);
+    fixture.page.logBox()->flush();
+    QCOMPARE(fixture.logText(), logBefore);
+    MessageBox::takeAnswered();
+    FileDialog::takeAsked();
+  }
+
   void deleteRemovesExactlyTheSelectedRowsEvenWhenTitlesRepeat() {
     PageFixture fixture;
     fixture.page.listModel()->replaceRows(

@@ -14,7 +14,9 @@ namespace shopmover {
 
 class RecordingHost : public ListHost {
  public:
-  size_t appendRows(std::vector<ItemListRow> rows) override { return list.append(std::move(rows)); }
+  RowsAdded appendRows(std::vector<ItemListRow> rows) override {
+    return list.append(std::move(rows));
+  }
   void log(std::string line) override {
     std::lock_guard guard(lock_);
     // Messages open with two blanks; the date-time text before them has none.

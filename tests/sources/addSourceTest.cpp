@@ -55,6 +55,49 @@ TEST_F(AddSourceTest, SingleItemPageBecomesOneRowAsTyped) {
   EXPECT_TRUE(host_.shownCounts().empty());  // a single item leaves the count as it was
 }
 
+TEST_F(AddSourceTest, SingleItemTitleHasItsReferencesDecodedOnce) {
+  FixturePages pages(
+      gbk("<title>H&amp;M&amp;amp;&#x540C;款&apos;&#99999999;</title> itemId:\"5\","));
+  add("http://" + pages.host() + "/item.htm?id=5", SourceMode::SingleItem);
+  ASSERT_EQ(host_.list.size(), 1u);
+  EXPECT_EQ(host_.list.row(0)->title, gbk("H&M&amp;同款'&#99999999;"));
+}
+
+TEST_F(AddSourceTest, SingleItemListedAlreadyIsSkippedAndSaidSo) {
+  FixturePages pages("<title>Shoes</title> itemId:\"123\",");
+  const std::string address = "http://" + pages.host() + "/item.htm?id=123";
+  add(address, SourceMode::SingleItem);
+  EXPECT_TRUE(messages().empty());
+  add(address + "&again", SourceMode::SingleItem);
+  EXPECT_EQ(
+      host_.list.rows(),
+      (std::vector<ItemListRow>{{.title = "Shoes", .price = "", .link = address, .id = "123"}}));
+  EXPECT_EQ(messages(), std::vector<std::string>{gbk("  跳过重复宝贝：1 个\r\n")});
+}
+
+TEST_F(AddSourceTest, VerificationPageInsteadOfTheItemOrListingIsSaidSoAndNotRead) {
+  // A verification that still carries an id and a title, a goods count and a pager.
+  FixturePages pages(
+      gbk("<title>Shoes</title> itemId:\"123\", 共搜索到<span>9</span>个符合条件的商品。"
+          "<span class=\"page-info\">1/3</span> "
+          "<script>url: \"/_____tmd_____/punish?x5secdata=1\"</script>"));
+  const std::string item = "http://" + pages.host() + "/item.htm?id=123";
+  const std::string list = "http://" + pages.host() + "/search.htm?search=y&scid=5&x=1";
+  add(item, SourceMode::SingleItem);
+  add("http://" + pages.host() + "/index.htm", SourceMode::Store);
+  add(list, SourceMode::List);
+  const auto refused = [](const std::string& address) {
+    return gbk("  淘宝要求滑块验证，本页未读取：") + address + "\r\n";
+  };
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{refused(item),
+                                      refused("http://" + pages.host() + "/search.htm?search=y"),
+                                      refused(list)}));
+  EXPECT_EQ(host_.list.size(), 0u);
+  // One fetch per add: no crawl started.
+  EXPECT_EQ(pages.requested().size(), 3u);
+}
+
 TEST_F(AddSourceTest, SingleItemWithoutIdOrTitleIsNotRecognised) {
   const std::string notRecognised = gbk("  地址输入不正确，未识别到宝贝！\r\n");
   for (const char* page :

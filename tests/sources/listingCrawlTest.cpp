@@ -27,7 +27,8 @@ class ListingCrawlTest : public ::testing::Test {
   }
 };
 
-// Every item exactly once, with its title and price as the listing shows them.
+// Every item exactly once, with its title as the seller wrote it (the page's
+// character references decoded) and its price as the listing shows it.
 void expectEveryItemOnceAsServed(const std::vector<ItemListRow>& rows,
                                  const std::vector<const sim::SimItem*>& items,
                                  const std::string& itemHost) {
@@ -39,7 +40,7 @@ void expectEveryItemOnceAsServed(const std::vector<ItemListRow>& rows,
   for (const sim::SimItem* item : items) {
     const auto row = byId.find(item->id);
     ASSERT_NE(row, byId.end()) << "missing: " << item->id;
-    EXPECT_EQ(row->second.title, sim::escapeMarkup(item->title)) << item->id;
+    EXPECT_EQ(row->second.title, item->title) << item->id;
     EXPECT_EQ(row->second.price, item->price) << item->id;
     EXPECT_EQ(row->second.link, "http://" + itemHost + "/item.htm?id=" + item->id);
   }
@@ -153,14 +154,20 @@ TEST_F(ListingCrawlTest, OtherAddsDuringACrawlLeaveItsSettingsAlone) {
   crawl.waitUntilDone();
 
   std::vector<ItemListRow> rows = host.list.rows();
-  // The single item's row carries the item page's title and no price.
-  const ItemListRow singleRow{.title = sim::escapeMarkup(first.title) + gbk("-淘宝网"),
+  // The single item's row carries the item page's title and no price. The
+  // first item is listed once: by the single add or by the crawl, whichever
+  // came first.
+  const ItemListRow singleRow{.title = first.title + gbk("-淘宝网"),
                               .price = "",
                               .link = server.itemPageAddress(first.id),
                               .id = first.id};
   const auto single = std::ranges::find(rows, singleRow);
-  ASSERT_NE(single, rows.end());
-  rows.erase(single);
+  if (single != rows.end()) {
+    *single = {.title = first.title,
+               .price = first.price,
+               .link = "http://" + server.itemHost() + "/item.htm?id=" + first.id,
+               .id = first.id};
+  }
   expectEveryItemOnceAsServed(rows, allItems(server), server.itemHost());
 }
 
@@ -204,6 +211,120 @@ TEST_F(ListingCrawlTest, SecondListingAddDuringACrawlTakesOverTheRunningThreads)
   }
   for (const sim::SimItem* item : inCategory) EXPECT_TRUE(listedIds.contains(item->id));
   EXPECT_LT(host.list.size(), 250u + inCategory.size());
+}
+
+// The counts of the duplicate lines, in the order they were logged.
+std::vector<size_t> skippedCounts(const std::vector<std::string>& messages) {
+  const std::string prefix = gbk("  跳过重复宝贝：");
+  std::vector<size_t> counts;
+  for (const std::string& message : messages) {
+    if (!message.starts_with(prefix)) continue;
+    EXPECT_TRUE(message.ends_with(gbk(" 个\r\n"))) << message;
+    counts.push_back(static_cast<size_t>(readNumber(message.substr(prefix.size()))));
+  }
+  return counts;
+}
+
+TEST_F(ListingCrawlTest, ItemsListedAlreadyAreSkippedByEveryKindOfAdd) {
+  sim::SimServer server({.itemCount = 60, .itemsPerPage = 20});
+  const ServiceConfig services = servicesOf(server);
+  RecordingHost host;
+  ListingCrawl crawl(host, server.itemHost());
+  const sim::SimItem& first = server.catalogue().items.front();
+
+  // A single item first: its page in the crawl brings it again.
+  addSourceToList(server.itemPageAddress(first.id), SourceMode::SingleItem, services, host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::Store, services, host, crawl);
+  crawl.waitUntilDone();
+  EXPECT_EQ(host.list.size(), 60u);
+  EXPECT_EQ(skippedCounts(host.messages()), std::vector<size_t>{1});
+
+  // The store again, then one of its categories, then the single item again.
+  const sim::SimCategory& category = server.catalogue().categories.front();
+  addSourceToList(server.storeAddress(), SourceMode::Store, services, host, crawl);
+  crawl.waitUntilDone();
+  addSourceToList(server.listAddress(1, category.id), SourceMode::List, services, host, crawl);
+  crawl.waitUntilDone();
+  addSourceToList(server.itemPageAddress(first.id), SourceMode::SingleItem, services, host, crawl);
+
+  const std::vector<ItemListRow> rows = host.list.rows();
+  EXPECT_EQ(rows.size(), 60u);
+  std::set<std::string> ids;
+  for (const ItemListRow& row : rows) ids.insert(row.id);
+  EXPECT_EQ(ids.size(), 60u);
+  const std::vector<size_t> counts = skippedCounts(host.messages());
+  const size_t inCategory = server.catalogue().itemsInCategory(category.id).size();
+  // Only pages that skipped some log the line: one per page of the store's
+  // second crawl, one per category page, one for the single item.
+  size_t skipped = 0;
+  for (size_t count : counts) skipped += count;
+  EXPECT_EQ(skipped, 1 + 60 + inCategory + 1);
+  EXPECT_EQ(counts.back(), 1u);
+  // Counts logged and shown are the rows the list holds.
+  EXPECT_EQ(std::ranges::max(host.shownCounts()), 60u);
+  EXPECT_GE(countOf(host.messages(), gbk("  宝贝下载完成 【共提取了：  60  个宝贝】\r\n")), 1u);
+}
+
+TEST_F(ListingCrawlTest, LoginOrVerificationInsteadOfAPageIsSaidSoAndEndsTheListing) {
+  struct Case {
+    sim::PageRefusal refusal;
+    std::string reason;
+  };
+  const Case cases[] = {{sim::PageRefusal::login, gbk("  淘宝要求先登录，本页未读取：")},
+                        {sim::PageRefusal::verification, gbk("  淘宝要求滑块验证，本页未读取：")}};
+  for (const Case& c : cases) {
+    for (int pagesServed : {0, 1}) {
+      SCOPED_TRACE(c.reason + " after " + std::to_string(pagesServed));
+      sim::SimServer server(
+          {.itemCount = 250, .pageRefusal = c.refusal, .pagesBeforeRefusal = pagesServed});
+      RecordingHost host;
+      ListingCrawl crawl(host, server.itemHost());
+      addSourceToList(server.storeAddress(), SourceMode::Store, servicesOf(server), host, crawl);
+      crawl.waitUntilDone();
+
+      std::vector<std::string> pagesRead;
+      for (const sim::ReceivedRequest& request : server.receivedRequests()) {
+        if (request.target.starts_with("/search.htm")) pagesRead.push_back(request.target);
+      }
+      std::vector<std::string> refusals;
+      for (const std::string& message : host.messages()) {
+        if (message.starts_with(c.reason)) refusals.push_back(message);
+      }
+      EXPECT_EQ(host.list.size(), 0u);
+      EXPECT_EQ(countStartingWith(host.messages(), gbk("  宝贝下载完成")), 0u);
+      if (pagesServed == 0) {
+        // The first page: no counts, no crawl.
+        EXPECT_EQ(pagesRead, std::vector<std::string>{"/search.htm?search=y"});
+        EXPECT_EQ(host.messages(), std::vector<std::string>{c.reason + server.baseUrl() +
+                                                            "/search.htm?search=y\r\n"});
+        continue;
+      }
+      // Of the 13 listing pages only those handed out before the first
+      // refusal came back are read, each refused and said so.
+      ASSERT_GE(pagesRead.size(), 2u);
+      EXPECT_LE(pagesRead.size(), 1u + 5u);
+      EXPECT_EQ(refusals.size(), pagesRead.size() - 1);
+      for (size_t i = 1; i < pagesRead.size(); ++i) {
+        EXPECT_EQ(countOf(refusals, c.reason + server.baseUrl() + pagesRead[i] + "\r\n"), 1u)
+            << pagesRead[i];
+      }
+      EXPECT_EQ(countStartingWith(host.messages(), gbk("  线程：")), refusals.size());
+    }
+  }
+}
+
+TEST_F(ListingCrawlTest, LoginInsteadOfAnItemPageIsSaidSo) {
+  sim::SimServer server({.pageRefusal = sim::PageRefusal::login});
+  RecordingHost host;
+  ListingCrawl crawl(host, server.itemHost());
+  const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
+  addSourceToList(address, SourceMode::SingleItem, servicesOf(server), host, crawl);
+  EXPECT_EQ(host.list.size(), 0u);
+  EXPECT_EQ(host.messages(),
+            std::vector<std::string>{gbk("  淘宝要求先登录，本页未读取：") + address + "\r\n"});
+  const std::vector<sim::ReceivedRequest> requests = server.receivedRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].target, "/member/login.jhtml");
 }
 
 TEST_F(ListingCrawlTest, DestroyingACrawlAbandonsThePagesBeingFetched) {

@@ -45,6 +45,39 @@ TEST(ListingTemplatesTest, ReadsEachTemplateFromItsFixturePage) {
   }
 }
 
+TEST(ListingTemplatesTest, TitlesOfEveryTemplateHaveTheirReferencesDecoded) {
+  struct Case {
+    const char* name;
+    std::string grid;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"ordinary",
+       "<a target=\"_blank\" href=\"http://x/item.htm?id=1&rn=1\" class=\"permalink\" "
+       "style=\"\">\n" +
+           gbk("【包邮】H&amp;M同款") + "\n  </a>",
+       gbk("【包邮】H&M同款")},
+      {"shop",
+       "<a class=\"item-name\" href=\"x.htm?id=1\" target=\"_blank\">" +
+           gbk("情侣款&apos;经典&apos;") + "</a>",
+       gbk("情侣款'经典'")},
+      {"shop street",
+       "<a title=\"&lt;B&gt; &quot;C&quot;&nbsp;&amp;amp;\"  href=\"x.htm?id=1\" "
+       "target=\"_blank\">",
+       "<B> \"C\" &amp;"},
+      {"new Tmall",
+       "<a class=\"item-name\" x=\"1\" href=\"x.htm?id=1&a=1\" target=\"_blank\">"
+       "&#20013;&#x6587; &#x1F600; &amp &#xZZ;</a>",
+       gbk("中文 ? &amp &#xZZ;")},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ItemListRow> rows =
+        listingPageRows(gbk("排序") + c.grid + gbk("到第"), "item.test");
+    ASSERT_EQ(rows.size(), 1u) << c.name;
+    EXPECT_EQ(rows[0].title, c.title) << c.name;
+  }
+}
+
 TEST(ListingTemplatesTest, NarrowsToTheTextBetweenSortAndPager) {
   const std::string sort = gbk("排序");
   const std::string pager = gbk("到第");
