@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <unordered_set>
 
 namespace shopmover {
 
@@ -50,6 +52,18 @@ void ItemList::clear() {
 void ItemList::replaceAll(std::vector<ItemListRow> rows) {
   std::lock_guard guard(lock_);
   rows_ = std::move(rows);
+}
+
+size_t dropRepeatedIds(std::vector<ItemListRow>& rows, const std::vector<ItemListRow>& listed) {
+  // Copies of the ids: the rows move while they are sorted out.
+  std::unordered_set<std::string> seen;
+  seen.reserve(listed.size() + rows.size());
+  for (const ItemListRow& row : listed) seen.insert(row.id);
+  const auto kept = std::ranges::remove_if(
+      rows, [&seen](const ItemListRow& row) { return !seen.insert(row.id).second; });
+  const auto dropped = static_cast<size_t>(std::ranges::distance(kept));
+  rows.erase(kept.begin(), kept.end());
+  return dropped;
 }
 
 }  // namespace shopmover

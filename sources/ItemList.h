@@ -34,4 +34,8 @@ class ItemList {
   std::vector<ItemListRow> rows_;
 };
 
+// Removes from `rows` each row whose item id is already among `listed` or
+// repeats the id of an earlier row of `rows`; returns how many it removed.
+size_t dropRepeatedIds(std::vector<ItemListRow>& rows, const std::vector<ItemListRow>& listed);
+
 }  // namespace shopmover

@@ -33,5 +33,17 @@ TEST(ItemListTest, AppendReturnsTheRowCountAndRowsReadByIndex) {
   EXPECT_EQ(list.rows(), (std::vector{titled("D", "4")}));
 }
 
+TEST(ItemListTest, DropRepeatedIdsKeepsTheFirstOfEachIdInOrder) {
+  const std::vector<ItemListRow> listed{titled("A", "1"), titled("B", "2")};
+  std::vector<ItemListRow> rows{titled("b", "2"), titled("C", "3"), titled("D", "4"),
+                                titled("c", "3"), titled("", ""),   titled("E", "5"),
+                                titled("", "")};
+  EXPECT_EQ(dropRepeatedIds(rows, listed), 3u);
+  EXPECT_EQ(rows,
+            (std::vector{titled("C", "3"), titled("D", "4"), titled("", ""), titled("E", "5")}));
+  std::vector<ItemListRow> none;
+  EXPECT_EQ(dropRepeatedIds(none, listed), 0u);
+}
+
 }  // namespace
 }  // namespace shopmover
