@@ -1,6 +1,6 @@
 #pragma once
 // The strip under the toolbar: a picture per toolbar item and a one-line
-// caption over it. UI thread only.
+// caption over it, as wide as the window. UI thread only.
 
 #include <QLabel>
 #include <QString>
@@ -13,7 +13,6 @@ class Banner : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 704;
   static constexpr int kHeight = 38;
 
   explicit Banner(QWidget* parent = nullptr);

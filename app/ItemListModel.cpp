@@ -93,6 +93,11 @@ void ItemListModel::removeRowsAt(std::vector<int> rows) {
 
 void ItemListModel::clearRows() { replaceRows({}); }
 
+void ItemListModel::appendRows(std::vector<ItemListRow> rows) {
+  list_.append(std::move(rows));
+  showAppendedRows();
+}
+
 void ItemListModel::replaceRows(std::vector<ItemListRow> rows) {
   beginResetModel();
   list_.replaceAll(std::move(rows));

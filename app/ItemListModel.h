@@ -45,6 +45,8 @@ class ItemListModel : public QAbstractTableModel {
   void removeRowsAt(std::vector<int> rows);
   void clearRows();
   void replaceRows(std::vector<ItemListRow> rows);
+  // Appends `rows` at the end and shows them at once.
+  void appendRows(std::vector<ItemListRow> rows);
 
  signals:
   // The number of rows shown changed.

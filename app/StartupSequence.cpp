@@ -49,7 +49,7 @@ void StartupSequence::continueWithKeys(AppKeyList keys) {
   if (keys.empty()) {
     const QString failure = QStringLiteral("预定信息 加载失败，请重新启动--");
     splash_->setStatus(failure);
-    MessageBox::information(splash_.get(), QStringLiteral("提示"), failure);
+    MessageBox::warning(splash_.get(), QStringLiteral("提示"), failure);
     emit failed();
     return;
   }

@@ -144,6 +144,7 @@ class StartupTest : public QObject {
     QCOMPARE(boxes.size(), size_t{1});
     QCOMPARE(boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(boxes[0].text, kFailure);
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
   }
 
   void failedKeyLoadLeavesFailureOnSplash() {
