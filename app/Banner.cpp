@@ -9,6 +9,7 @@ namespace {
 // The pictures' right-hand end (their ornament) keeps its width when the
 // strip grows; the part left of it stretches.
 constexpr int kOrnamentWidth = 135;
+constexpr int kEdgeWidth = 8;
 }  // namespace
 
 Banner::Banner(QWidget* parent) : QWidget(parent), caption_(new QLabel(this)) {
@@ -28,6 +29,7 @@ void Banner::display(const QString& svgResource, const QString& caption) {
   if (svgResource != picture_) {
     picture_ = svgResource;
     renderer_.load(svgResource);
+    artwork_ = QPixmap();
     update();
   }
   caption_->setText(caption);
@@ -37,14 +39,29 @@ void Banner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0xfd, 0xee, 0xe3));
   if (!renderer_.isValid()) return;
+  const qreal ratio = devicePixelRatioF();
   const QSize natural = renderer_.defaultSize();
-  const int stretched = width() - kOrnamentWidth;
-  const int ornamentLeft = natural.width() - kOrnamentWidth;
-  renderer_.setViewBox(QRectF(0, 0, ornamentLeft, natural.height()));
-  renderer_.render(&painter, QRectF(0, 0, stretched, height()));
-  renderer_.setViewBox(QRectF(ornamentLeft, 0, kOrnamentWidth, natural.height()));
-  renderer_.render(&painter, QRectF(stretched, 0, kOrnamentWidth, height()));
-  renderer_.setViewBox(QRectF(QPointF(0, 0), natural));
+  if (artwork_.isNull() || artwork_.devicePixelRatio() != ratio) {
+    artwork_ = QPixmap(natural * ratio);
+    artwork_.fill(Qt::transparent);
+    QPainter artworkPainter(&artwork_);
+    renderer_.render(&artworkPainter);
+    artworkPainter.end();
+    artwork_.setDevicePixelRatio(ratio);
+  }
+  // The left edge and the ornament at the right keep their size; the plain
+  // paper between them stretches with the window.
+  const int paperLeft = kEdgeWidth;
+  const int paperRight = natural.width() - kOrnamentWidth;
+  const auto source = [ratio](int left, int right, int height) {
+    return QRectF(left * ratio, 0, (right - left) * ratio, height * ratio);
+  };
+  painter.drawPixmap(QRectF(0, 0, paperLeft, height()), artwork_,
+                     source(0, paperLeft, natural.height()));
+  painter.drawPixmap(QRectF(paperLeft, 0, width() - kOrnamentWidth - paperLeft, height()),
+                     artwork_, source(paperLeft, paperRight, natural.height()));
+  painter.drawPixmap(QRectF(width() - kOrnamentWidth, 0, kOrnamentWidth, height()), artwork_,
+                     source(paperRight, natural.width(), natural.height()));
 }
 
 }  // namespace shopmover

@@ -3,6 +3,7 @@
 // caption over it, as wide as the window. UI thread only.
 
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -27,6 +28,7 @@ class Banner : public QWidget {
  private:
   QString picture_;
   QSvgRenderer renderer_;
+  QPixmap artwork_;  // the picture at its own size, for the current pixel ratio
   QLabel* caption_;
 };
 
