@@ -1,13 +1,23 @@
 #include "app/Banner.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 namespace shopmover {
 
+namespace {
+// The pictures' right-hand end (their ornament) keeps its width when the
+// strip grows; the part left of it stretches.
+constexpr int kOrnamentWidth = 135;
+constexpr int kEdgeWidth = 8;
+}  // namespace
+
 Banner::Banner(QWidget* parent) : QWidget(parent), caption_(new QLabel(this)) {
-  setFixedSize(kWidth, kHeight);
+  setFixedHeight(kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  caption_->setGeometry(16, 0, kWidth - 80, kHeight);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(16, 0, 64, 0);
+  layout->addWidget(caption_);
   caption_->setAttribute(Qt::WA_TranslucentBackground);
   caption_->setStyleSheet(QStringLiteral("color: #5a2a12; background: transparent;"));
   QFont font = caption_->font();
@@ -19,6 +29,7 @@ void Banner::display(const QString& svgResource, const QString& caption) {
   if (svgResource != picture_) {
     picture_ = svgResource;
     renderer_.load(svgResource);
+    artwork_ = QPixmap();
     update();
   }
   caption_->setText(caption);
@@ -27,7 +38,30 @@ void Banner::display(const QString& svgResource, const QString& caption) {
 void Banner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0xfd, 0xee, 0xe3));
-  if (renderer_.isValid()) renderer_.render(&painter, QRectF(rect()));
+  if (!renderer_.isValid()) return;
+  const qreal ratio = devicePixelRatioF();
+  const QSize natural = renderer_.defaultSize();
+  if (artwork_.isNull() || artwork_.devicePixelRatio() != ratio) {
+    artwork_ = QPixmap(natural * ratio);
+    artwork_.fill(Qt::transparent);
+    QPainter artworkPainter(&artwork_);
+    renderer_.render(&artworkPainter);
+    artworkPainter.end();
+    artwork_.setDevicePixelRatio(ratio);
+  }
+  // The left edge and the ornament at the right keep their size; the plain
+  // paper between them stretches with the window.
+  const int paperLeft = kEdgeWidth;
+  const int paperRight = natural.width() - kOrnamentWidth;
+  const auto source = [ratio](int left, int right, int height) {
+    return QRectF(left * ratio, 0, (right - left) * ratio, height * ratio);
+  };
+  painter.drawPixmap(QRectF(0, 0, paperLeft, height()), artwork_,
+                     source(0, paperLeft, natural.height()));
+  painter.drawPixmap(QRectF(paperLeft, 0, width() - kOrnamentWidth - paperLeft, height()),
+                     artwork_, source(paperLeft, paperRight, natural.height()));
+  painter.drawPixmap(QRectF(width() - kOrnamentWidth, 0, kOrnamentWidth, height()), artwork_,
+                     source(paperRight, natural.width(), natural.height()));
 }
 
 }  // namespace shopmover

@@ -1,8 +1,9 @@
 #pragma once
 // The strip under the toolbar: a picture per toolbar item and a one-line
-// caption over it. UI thread only.
+// caption over it, as wide as the window. UI thread only.
 
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -13,7 +14,6 @@ class Banner : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 704;
   static constexpr int kHeight = 38;
 
   explicit Banner(QWidget* parent = nullptr);
@@ -28,6 +28,7 @@ class Banner : public QWidget {
  private:
   QString picture_;
   QSvgRenderer renderer_;
+  QPixmap artwork_;  // the picture at its own size, for the current pixel ratio
   QLabel* caption_;
 };
 

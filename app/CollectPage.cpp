@@ -1,17 +1,17 @@
 #include "app/CollectPage.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
+#include "app/pictureFolder.h"
 #include "app/textBridge.h"
+#include "platform/runDirectory.h"
 #include "sources/addSource.h"
 #include "text/gbkText.h"
 
@@ -20,6 +20,9 @@ namespace shopmover {
 namespace {
 
 constexpr int kButtonWidth = 96;
+// The share of the page's height the list and the log get as it grows.
+constexpr int kListStretch = 3;
+constexpr int kLogStretch = 2;
 
 struct ModeTexts {
   const char* caption;
@@ -38,13 +41,6 @@ ModeTexts textsOf(SourceMode mode) {
       break;
   }
   return {"宝贝地址：", ""};
-}
-
-bool isAddressPrompt(const QString& text) {
-  for (SourceMode mode : {SourceMode::SingleItem, SourceMode::List, SourceMode::Store}) {
-    if (text == QString::fromUtf8(textsOf(mode).prompt)) return true;
-  }
-  return false;
 }
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
@@ -75,10 +71,10 @@ CollectPage::CollectPage(QWidget* parent)
       crawlProgress_(new QLabel(this)),
       packagePathBox_(new QLineEdit(this)),
       changePathButton_(button(QStringLiteral("更改"), QStringLiteral("更改"), this)),
+      listKeeper_(*model_),
       listHost_(*model_, *logBox_) {
   addressCaption_->setObjectName(QStringLiteral("透明标签1"));
   addressBox_->setObjectName(QStringLiteral("编辑框1"));
-  addressBox_->installEventFilter(this);
   countLabel_->setObjectName(QStringLiteral("透明标签4"));
   packagePathBox_->setObjectName(QStringLiteral("编辑框3"));
   // Empty until a run gives it a total.
@@ -92,14 +88,35 @@ CollectPage::CollectPage(QWidget* parent)
   layout->setContentsMargins(10, 8, 10, 8);
   layout->setSpacing(5);
   layout->addLayout(buildAddressRow());
-  layout->addLayout(buildListArea());
+  layout->addLayout(buildListArea(), kListStretch);
   layout->addLayout(buildProgressRow());
   layout->addLayout(buildPathRow());
-  layout->addWidget(logBox_, 1);
+  layout->addWidget(logBox_, kLogStretch);
+  logBox_->setMinimumHeight(60);
+  logBox_->setTabChangesFocus(true);
+  // Tab goes round the page in reading order.
+  QWidget* tabOrder[] = {addressBox_,  addButton_,    listView_,       deleteButton_,
+                         clearButton_, importButton_, exportButton_,   startButton_,
+                         pauseButton_, stopButton_,   packagePathBox_, changePathButton_,
+                         logBox_};
+  for (size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   connect(addButton_, &QPushButton::clicked, this, &CollectPage::addToList);
-  connect(&addition_, &QFutureWatcher<void>::finished, this,
-          [this] { addButton_->setEnabled(true); });
+  connect(addressBox_, &QLineEdit::returnPressed, this, &CollectPage::addToList);
+  connect(&addition_, &QFutureWatcher<void>::finished, this, &CollectPage::showListEditable);
+  connect(listView_, &ItemListView::importStarted, this, [this] {
+    crawlProgress_->setText(QStringLiteral("正在导入列表…"));
+    showListEditable();
+    showRunIdle();
+  });
+  connect(listView_, &ItemListView::importProgress, this, [this](int percent) {
+    crawlProgress_->setText(QStringLiteral("正在导入列表：%1%").arg(percent));
+  });
+  connect(listView_, &ItemListView::importFinished, this, [this] {
+    crawlProgress_->clear();
+    showListEditable();
+    showRunIdle();
+  });
   connect(deleteButton_, &QPushButton::clicked, listView_, &ItemListView::deleteSelectedRows);
   connect(clearButton_, &QPushButton::clicked, listView_, &ItemListView::clearRows);
   connect(importButton_, &QPushButton::clicked, listView_, &ItemListView::importList);
@@ -158,9 +175,8 @@ QLayout* CollectPage::buildListArea() {
   buttons->addStretch();
 
   auto* area = new QHBoxLayout;
-  area->addWidget(listView_);
+  area->addWidget(listView_, 1);
   area->addLayout(buttons);
-  area->addStretch();
   return area;
 }
 
@@ -188,46 +204,27 @@ QLayout* CollectPage::buildPathRow() {
 void CollectPage::setUp(CollectPageSetup setup) {
   if (run_) return;
   services_ = std::move(setup.services);
+  listKeeper_.keepIn(setup.runDirectory / "options" / "itemList.txt");
   listView_->setRunDirectory(std::move(setup.runDirectory));
   crawl_ = std::make_unique<ListingCrawl>(listHost_, services_.itemHost);
   runHost_ = std::make_unique<GuiRunHost>(
       model_->list(), *logBox_, std::move(setup.settings), this,
       [this](const RunCompletion& completion) { finishRun(completion); });
   run_ = std::make_unique<CollectionRun>(*runHost_, setup.keys, services_);
-  addButton_->setEnabled(true);
+  showListEditable();
   showRunIdle();
 }
 
 void CollectPage::chooseSourceMode(SourceMode mode) {
   const ModeTexts texts = textsOf(mode);
   addressCaption_->setText(QString::fromUtf8(texts.caption));
-  if (mode != sourceMode_) addressBox_->setText(QString::fromUtf8(texts.prompt));
+  addressBox_->setPlaceholderText(QString::fromUtf8(texts.prompt));
+  if (mode != sourceMode_) addressBox_->clear();
   sourceMode_ = mode;
 }
 
-bool CollectPage::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == addressBox_) {
-    if (event->type() == QEvent::FocusOut) {
-      restoreAddressPrompt();
-    } else if (event->type() == QEvent::MouseButtonPress &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-      clearAddressPrompt();
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void CollectPage::restoreAddressPrompt() {
-  if (addressBox_->text().isEmpty())
-    addressBox_->setText(QString::fromUtf8(textsOf(sourceMode_).prompt));
-}
-
-void CollectPage::clearAddressPrompt() {
-  if (isAddressPrompt(addressBox_->text())) addressBox_->clear();
-}
-
 void CollectPage::addToList() {
-  if (!crawl_ || addition_.isRunning()) return;
+  if (!crawl_ || addition_.isRunning() || (run_ && run_->running())) return;
   // The page fetch may take up to the request time limit: off the UI thread,
   // with the button held until the add has ended.
   addButton_->setEnabled(false);
@@ -262,9 +259,31 @@ void CollectPage::choosePackagePath() {
   }
 }
 
+bool CollectPage::mayWritePackage(const std::string& packagePath) {
+  const std::filesystem::path package = pathFromGbk(packagePath);
+  std::error_code error;
+  if (packagePath.empty() || !std::filesystem::is_regular_file(package, error)) return true;
+  if (!MessageBox::confirm(this, QStringLiteral("提示"),
+                           QStringLiteral("数据包已经存在，要覆盖它吗？\n%1\n"
+                                          "覆盖时，它的图片文件夹里原有的图片会先被删除。")
+                               .arg(fromGbk(packagePath)))) {
+    return false;
+  }
+  const PackagePath split = splitPackagePath(packagePath);
+  if (!split.baseName.empty()) clearPictureFolder(pathFromGbk(split.dir + split.baseName));
+  return true;
+}
+
 void CollectPage::startRun() {
-  if (!run_) return;
-  const RunStart start = run_->startRun(toGbk(packagePathBox_->text()));
+  if (!run_ || listView_->importing()) return;
+  if (model_->rowCount() == 0) {
+    MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("列表为空"));
+    return;
+  }
+  if (runGate_ && !runGate_()) return;
+  const std::string packagePath = toGbk(packagePathBox_->text());
+  if (!mayWritePackage(packagePath)) return;
+  const RunStart start = run_->startRun(packagePath);
   if (!start.started) {
     if (!start.refusal.empty()) {
       MessageBox::information(this, QStringLiteral("提示"), fromGbk(start.refusal));
@@ -278,6 +297,7 @@ void CollectPage::startRun() {
   pauseButton_->setText(QStringLiteral("暂停"));
   pauseButton_->setEnabled(true);
   stopButton_->setEnabled(true);
+  showListEditable();
 }
 
 void CollectPage::togglePause() {
@@ -290,10 +310,21 @@ void CollectPage::stopRun() {
   if (!run_) return;
   run_->stopRun();
   showRunIdle();
+  showListEditable();
+}
+
+void CollectPage::showListEditable() {
+  const bool running = run_ && run_->running();
+  const bool importing = listView_->importing();
+  listView_->setEditingLocked(running);
+  addButton_->setEnabled(crawl_ && !running && !addition_.isRunning());
+  for (QPushButton* listButton : {deleteButton_, clearButton_, importButton_}) {
+    listButton->setEnabled(!running && !importing);
+  }
 }
 
 void CollectPage::showRunIdle() {
-  startButton_->setEnabled(run_ != nullptr);
+  startButton_->setEnabled(run_ != nullptr && !listView_->importing());
   pauseButton_->setText(QStringLiteral("暂停"));
   pauseButton_->setEnabled(false);
   stopButton_->setEnabled(false);
@@ -316,9 +347,12 @@ void CollectPage::finishRun(const RunCompletion& completion) {
   // its buttons and progress stay.
   if (!run_->running()) {
     showRunIdle();
+    showListEditable();
     runProgress_->setValue(runProgress_->maximum());
   }
   logBox_->flush();
+  // One completion window at a time: the last run's gives way.
+  if (completionWindow_) completionWindow_->close();
   completionWindow_ = new CompletionWindow(completion, window());
   completionWindow_->show();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The page "采集": the address row whose caption and prompt follow the source
-// mode chosen on the toolbar and whose "添加到列表" adds what was typed; the
+// The page "采集": the address row whose caption and grey prompt follow the
+// source mode chosen on the toolbar and whose "添加到列表" (or Enter) adds what
+// was typed; the
 // item list with its count and its buttons; the run buttons with the run's
 // progress; the package path row with its chooser; the operation log.
 //
@@ -8,6 +9,10 @@
 // a pool thread (the add button waits disabled meanwhile), crawls and runs
 // on their own threads, and all of them reach the page only through hosts
 // that post to the UI thread and never wait for it.
+//
+// The list is kept in options/ of the run directory: restored by setUp and
+// written after every change. While a run goes, or an import reads its file,
+// the buttons that would change the list are disabled.
 //
 // Threads: UI thread only, except packagePath(), see there. The page stops
 // its run and crawl and waits for their threads when it is destroyed.
@@ -29,6 +34,7 @@
 #include "app/GuiRunHost.h"
 #include "app/ItemListModel.h"
 #include "app/ItemListView.h"
+#include "app/ListKeeper.h"
 #include "app/LogBox.h"
 #include "collect/CollectionRun.h"
 #include "collect/packagePath.h"
@@ -55,13 +61,18 @@ class CollectPage : public QWidget {
   explicit CollectPage(QWidget* parent = nullptr);
   ~CollectPage() override;
 
-  // Makes the page ready to add sources and to collect; until then its add
-  // and start buttons stay disabled.
+  // Makes the page ready to add sources and to collect, with the list kept
+  // in the run directory's options/ restored; until then its add and start
+  // buttons stay disabled.
   void setUp(CollectPageSetup setup);
+  // Asked before a run starts; a run starts only when it answers true.
+  void setRunGate(std::function<bool()> gate) { runGate_ = std::move(gate); }
+  // Writes the list to options/ now.
+  void keepListNow() { listKeeper_.keepNow(); }
 
-  // Sets the address caption for `mode`; when the mode changes, the address
-  // box gets the mode's prompt in place of whatever it held. Re-choosing the
-  // current mode keeps what the user typed.
+  // Sets the address caption and grey prompt for `mode`; when the mode
+  // changes, the address box is emptied. Re-choosing the current mode keeps
+  // what the user typed.
   void chooseSourceMode(SourceMode mode);
   SourceMode sourceMode() const { return sourceMode_; }
 
@@ -99,20 +110,17 @@ class CollectPage : public QWidget {
   // The completion window of the last run, while it is open.
   CompletionWindow* completionWindow() const { return completionWindow_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   QLayout* buildAddressRow();
   QLayout* buildListArea();
   QLayout* buildProgressRow();
   QLayout* buildPathRow();
 
-  // The address box has lost the focus: an empty box gets the mode's prompt.
-  void restoreAddressPrompt();
-  // The left button went down in the address box: a prompt gives way.
-  void clearAddressPrompt();
-
+  // Asks before a package is overwritten, and empties the old package's
+  // picture folder when the user agrees. False when the run must not start.
+  bool mayWritePackage(const std::string& packagePath);
+  // Enables the buttons that fit what is going on.
+  void showListEditable();
   void showRunIdle();
   void showRunProgress();
   void showCrawlProgress();
@@ -137,6 +145,8 @@ class CollectPage : public QWidget {
   QLineEdit* packagePathBox_;
   QPushButton* changePathButton_;
   QPointer<CompletionWindow> completionWindow_;
+  ListKeeper listKeeper_;
+  std::function<bool()> runGate_;
 
   SourceMode sourceMode_ = SourceMode::None;
   mutable std::mutex packagePathLock_;

@@ -40,6 +40,16 @@ QLineEdit* shortBox(const QString& formText, QWidget* parent) {
   return box;
 }
 
+bool sameSettings(const Settings& a, const Settings& b) {
+  return a.downloadDescPictures == b.downloadDescPictures &&
+         a.taobaoSpaceOnly == b.taobaoSpaceOnly &&
+         a.pictureFailurePolicy == b.pictureFailurePolicy && a.adjustPrice == b.adjustPrice &&
+         a.pricePercent == b.pricePercent && a.priceDecimals == b.priceDecimals &&
+         a.uniformStock == b.uniformStock && a.stockCount == b.stockCount &&
+         a.replaceFrom == b.replaceFrom && a.replaceTo == b.replaceTo &&
+         a.packageFormat == b.packageFormat;
+}
+
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
   auto* layout = new QHBoxLayout;
   layout->setSpacing(6);
@@ -90,7 +100,6 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
   packageFormatChoice_.addButton(assistant4_, static_cast<int>(PackageFormat::assistant4));
   packageFormatChoice_.addButton(assistant5_, static_cast<int>(PackageFormat::assistant5));
   assistant5_->setChecked(true);
-  taobaoSpaceOnly_->setEnabled(false);
 
   auto* panel = new QGroupBox(QStringLiteral("宝贝采集设置"), this);
   auto* panelLayout = new QVBoxLayout(panel);
@@ -165,20 +174,53 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
   layout->addStretch();
   layout->addLayout(bottom);
 
-  // The picture-space choice only means something while description pictures
-  // are downloaded, so it follows that box on every change, not just at load.
-  connect(downloadDescPictures_, &QCheckBox::toggled, taobaoSpaceOnly_, &QWidget::setEnabled);
   connect(saveButton_, &QPushButton::clicked, this, &ConfigPage::save);
 
   for (QCheckBox* box : {downloadDescPictures_, taobaoSpaceOnly_, adjustPrice_, uniformStock_}) {
     connect(box, &QCheckBox::toggled, this, &ConfigPage::publish);
+    connect(box, &QCheckBox::toggled, this, &ConfigPage::enableWhatApplies);
   }
   for (QLineEdit* box :
        {pricePercent_, priceDecimals_, stockCount_, replaceFrom_[0], replaceFrom_[1],
         replaceFrom_[2], replaceTo_[0], replaceTo_[1], replaceTo_[2]}) {
     connect(box, &QLineEdit::textChanged, this, &ConfigPage::publish);
   }
+  enableWhatApplies();
   publish();
+  kept_ = pageSettings();
+}
+
+void ConfigPage::enableWhatApplies() {
+  // The picture options only mean something while description pictures are
+  // downloaded, the figures only while their own box is checked.
+  const bool pictures = downloadDescPictures_->isChecked();
+  taobaoSpaceOnly_->setEnabled(pictures);
+  pictureFailurePolicy_->setEnabled(pictures);
+  pricePercent_->setEnabled(adjustPrice_->isChecked());
+  priceDecimals_->setEnabled(adjustPrice_->isChecked());
+  stockCount_->setEnabled(uniformStock_->isChecked());
+}
+
+bool ConfigPage::hasUnsavedChanges() const { return !sameSettings(pageSettings(), kept_); }
+
+bool ConfigPage::settleUnsavedChanges() {
+  if (!hasUnsavedChanges()) return true;
+  const QMessageBox::StandardButton answer =
+      MessageBox::ask(this, QStringLiteral("提示"),
+                      QStringLiteral("下载配置已经修改，还没有保存。要保存这些修改吗？"),
+                      {{QMessageBox::Save, QStringLiteral("保存")},
+                       {QMessageBox::Discard, QStringLiteral("放弃")},
+                       {QMessageBox::Cancel, QStringLiteral("取消")}});
+  if (answer == QMessageBox::Save) {
+    save();
+    return !hasUnsavedChanges();
+  }
+  if (answer == QMessageBox::Discard) {
+    showSettings(kept_);
+    publish();
+    return true;
+  }
+  return false;
 }
 
 Settings ConfigPage::pageSettings() const {
@@ -206,7 +248,6 @@ Settings ConfigPage::pageSettings() const {
 void ConfigPage::showSettings(const Settings& settings) {
   downloadDescPictures_->setChecked(settings.downloadDescPictures);
   taobaoSpaceOnly_->setChecked(settings.taobaoSpaceOnly);
-  taobaoSpaceOnly_->setEnabled(settings.downloadDescPictures);
   pictureFailurePolicy_->setCurrentIndex(
       pictureFailurePolicy_->findData(static_cast<int>(settings.pictureFailurePolicy)));
   adjustPrice_->setChecked(settings.adjustPrice);
@@ -220,6 +261,7 @@ void ConfigPage::showSettings(const Settings& settings) {
   }
   (settings.packageFormat == PackageFormat::assistant4 ? assistant4_ : assistant5_)
       ->setChecked(true);
+  enableWhatApplies();
 }
 
 void ConfigPage::loadFromFile() {
@@ -231,6 +273,7 @@ void ConfigPage::loadFromFile() {
   effectivePolicy_ = settings.pictureFailurePolicy;
   effectiveFormat_ = settings.packageFormat;
   publish();
+  kept_ = pageSettings();
 }
 
 void ConfigPage::save() {
@@ -244,6 +287,7 @@ void ConfigPage::save() {
     }
     effectiveFormat_ = settings.packageFormat;
     publish();
+    kept_ = settings;
   }
   MessageBox::information(this, QStringLiteral("提示"), fromGbk(result.message));
 }

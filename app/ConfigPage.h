@@ -1,6 +1,8 @@
 #pragma once
 // The page "配置": the collection options, loaded from options.ini at
-// start-up and saved on "保存配置".
+// start-up and saved on "保存配置". Controls that do not apply while another
+// is off are disabled. Before the page is left or a run starts, unsaved
+// changes are saved or given up, so a run uses what the page shows.
 //
 // Threads: everything runs on the UI thread except currentSettings(), which
 // any thread may call at any time (collection workers read it while a run
@@ -42,9 +44,17 @@ class ConfigPage : public QWidget {
   // The options exactly as the controls show them.
   Settings pageSettings() const;
 
+  // Whether the page shows anything but what the last load or save kept.
+  bool hasUnsavedChanges() const;
+  // With unsaved changes, asks "保存" / "放弃" / "取消": saves them, or shows
+  // the kept options again. False when the user cancels (or the save did not
+  // take), and whatever asked must not go on.
+  bool settleUnsavedChanges();
+
  private:
   void showSettings(const Settings& settings);
   void publish();
+  void enableWhatApplies();
 
   std::filesystem::path optionsFile_;
   QCheckBox* downloadDescPictures_;
@@ -64,6 +74,7 @@ class ConfigPage : public QWidget {
 
   PictureFailurePolicy effectivePolicy_ = PictureFailurePolicy::unset;
   PackageFormat effectiveFormat_ = PackageFormat::assistant5;
+  Settings kept_;  // as the last load or save left options.ini
 
   mutable std::mutex publishedLock_;
   Settings published_;

@@ -1,6 +1,7 @@
 #include "app/FileDialog.h"
 
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <utility>
 
 namespace shopmover {
@@ -15,8 +16,14 @@ QString FileDialog::fileName(QWidget* parent, Purpose purpose, const QString& fi
     return *std::exchange(nextFileName_, std::nullopt);
   }
   QFileDialog dialog(parent);
-  dialog.setNameFilter(filter);
+  dialog.setNameFilters(filter.split(QStringLiteral(";;")));
   dialog.setDefaultSuffix(defaultSuffix);
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& chosen) {
+                     static const QRegularExpression suffix(QStringLiteral("\\(\\*\\.(\\w+)\\)"));
+                     const QRegularExpressionMatch match = suffix.match(chosen);
+                     if (match.hasMatch()) dialog.setDefaultSuffix(match.captured(1));
+                   });
   if (purpose == Purpose::open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -21,9 +21,10 @@ class FileDialog {
     QString defaultSuffix;
   };
 
-  // Asks for an existing file (open) or for any file name (save) under one
-  // name filter ("名称(*.txt)"); a name typed without a suffix gets
-  // `defaultSuffix`. Empty when the user cancels.
+  // Asks for an existing file (open) or for any file name (save) under a
+  // name filter ("名称(*.txt)", several separated by ";;"); a name typed
+  // without a suffix gets `defaultSuffix`, or the suffix of the filter the
+  // user picked. Empty when the user cancels.
   static QString fileName(QWidget* parent, Purpose purpose, const QString& filter,
                           const QString& defaultSuffix);
 

@@ -93,6 +93,12 @@ void ItemListModel::removeRowsAt(std::vector<int> rows) {
 
 void ItemListModel::clearRows() { replaceRows({}); }
 
+RowsAdded ItemListModel::appendRows(std::vector<ItemListRow> rows) {
+  const RowsAdded added = list_.append(std::move(rows));
+  showAppendedRows();
+  return added;
+}
+
 RowsAdded ItemListModel::replaceRows(std::vector<ItemListRow> rows) {
   beginResetModel();
   const RowsAdded added = list_.replaceAll(std::move(rows));

@@ -46,6 +46,8 @@ class ItemListModel : public QAbstractTableModel {
   void clearRows();
   // The list becomes `rows`, each item's first row only.
   RowsAdded replaceRows(std::vector<ItemListRow> rows);
+  // Appends the rows of items not listed yet at the end and shows them at once.
+  RowsAdded appendRows(std::vector<ItemListRow> rows);
 
  signals:
   // The number of rows shown changed.

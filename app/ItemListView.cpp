@@ -2,15 +2,18 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
+#include "app/desktopOpen.h"
 #include "app/textBridge.h"
-#include "sources/listFile.h"
 #include "sources/listSpreadsheet.h"
 #include "text/gbkText.h"
 
@@ -19,11 +22,19 @@ namespace shopmover {
 namespace {
 
 const QString kListFileFilter = QStringLiteral("宝贝列表文件(*.txt)");
+const QString kExportFilter = QStringLiteral("宝贝列表文件(*.txt);;Excel 工作簿(*.xlsx)");
 const QString kListFileSuffix = QStringLiteral("txt");
+const QString kImportTitle = QStringLiteral("温馨提示：");
+
+// Starting widths; title and address then share the list's width.
+constexpr int kDefaultWidths[ItemListModel::kColumnCount] = {300, 70, 200, 110};
+constexpr int kNarrowestShare = 60;
 
 std::filesystem::path localPath(const QString& fileName) {
   return std::filesystem::path(fileName.toStdU16String());
 }
+
+QString shownPath(const QString& fileName) { return QDir::toNativeSeparators(fileName); }
 
 }  // namespace
 
@@ -31,7 +42,7 @@ ItemListView::ItemListView(ItemListModel& model, QWidget* parent)
     : QTreeView(parent), model_(model), listMenu_(new QMenu(QStringLiteral("列表菜单"), this)) {
   setObjectName(QStringLiteral("超级列表框1"));
   setModel(&model_);
-  setFixedSize(kWidth, kHeight);
+  setMinimumSize(360, 120);
   setRootIsDecorated(false);
   setItemsExpandable(false);
   setUniformRowHeights(true);
@@ -41,9 +52,9 @@ ItemListView::ItemListView(ItemListModel& model, QWidget* parent)
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
-  const int widths[ItemListModel::kColumnCount] = {500, 100, 50, 100};
+  header()->setMinimumSectionSize(40);
   for (int column = 0; column < ItemListModel::kColumnCount; ++column) {
-    setColumnWidth(column, widths[column]);
+    setColumnWidth(column, kDefaultWidths[column]);
   }
 
   listMenu_->setObjectName(QStringLiteral("列表菜单"));
@@ -55,12 +66,74 @@ ItemListView::ItemListView(ItemListModel& model, QWidget* parent)
   listMenu_->addSeparator();
   listMenu_->addAction(QStringLiteral("复制宝贝地址"), this, &ItemListView::copyCurrentLink);
   listMenu_->addAction(QStringLiteral("复制宝贝名称"), this, &ItemListView::copyCurrentTitle);
-  listMenu_->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListView::deleteSelectedRows);
+  deleteAction_ =
+      listMenu_->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListView::deleteSelectedRows);
   listMenu_->addSeparator();
+
+  connect(&import_, &QFutureWatcher<ListFileContents>::finished, this, &ItemListView::finishImport);
 }
+
+ItemListView::~ItemListView() { import_.waitForFinished(); }
 
 void ItemListView::contextMenuEvent(QContextMenuEvent* event) {
   listMenu_->popup(event->globalPos());
+}
+
+void ItemListView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    copySelectedTitles();
+    return;
+  }
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    deleteSelectedRows();
+    return;
+  }
+  QTreeView::keyPressEvent(event);
+}
+
+void ItemListView::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  fitColumns();
+}
+
+void ItemListView::fitColumns() {
+  // Until the view is shown its width means nothing, and fitting to it would
+  // lose the proportion of the columns.
+  if (!isVisible()) return;
+  const int title = columnWidth(ItemListModel::kTitle);
+  const int link = columnWidth(ItemListModel::kLink);
+  const int room = std::max(
+      viewport()->width() - columnWidth(ItemListModel::kPrice) - columnWidth(ItemListModel::kId),
+      2 * kNarrowestShare);
+  const int titleShare =
+      std::clamp(static_cast<int>(static_cast<qint64>(room) * title / std::max(title + link, 1)),
+                 kNarrowestShare, room - kNarrowestShare);
+  setColumnWidth(ItemListModel::kTitle, titleShare);
+  setColumnWidth(ItemListModel::kLink, room - titleShare);
+}
+
+QList<int> ItemListView::columnWidths() const {
+  QList<int> widths;
+  for (int column = 0; column < ItemListModel::kColumnCount; ++column) {
+    widths << columnWidth(column);
+  }
+  return widths;
+}
+
+void ItemListView::setColumnWidths(const QList<int>& widths) {
+  if (widths.size() != ItemListModel::kColumnCount ||
+      std::ranges::any_of(widths, [](int width) { return width <= 0; })) {
+    return;
+  }
+  for (int column = 0; column < ItemListModel::kColumnCount; ++column) {
+    setColumnWidth(column, widths[column]);
+  }
+  fitColumns();
+}
+
+void ItemListView::setEditingLocked(bool locked) {
+  editingLocked_ = locked;
+  deleteAction_->setEnabled(!locked);
 }
 
 ItemListRow ItemListView::currentRow() const {
@@ -69,44 +142,116 @@ ItemListRow ItemListView::currentRow() const {
   return model_.rowAt(current.row());
 }
 
-void ItemListView::deleteSelectedRows() {
+std::vector<int> ItemListView::selectedRowNumbers() const {
   std::vector<int> rows;
   for (const QModelIndex& selected : selectionModel()->selectedRows()) {
     rows.push_back(selected.row());
   }
+  std::ranges::sort(rows);
+  return rows;
+}
+
+void ItemListView::deleteSelectedRows() {
+  if (editingLocked_) return;
+  std::vector<int> rows = selectedRowNumbers();
+  if (rows.size() > 1 &&
+      !MessageBox::confirm(this, QStringLiteral("提示"),
+                           QStringLiteral("确定要删除选中的 %1 个宝贝吗？").arg(rows.size()))) {
+    return;
+  }
   model_.removeRowsAt(std::move(rows));
 }
 
-void ItemListView::clearRows() { model_.clearRows(); }
+void ItemListView::clearRows() {
+  if (editingLocked_ || model_.rowCount() == 0) return;
+  if (!MessageBox::confirm(this, QStringLiteral("提示"),
+                           QStringLiteral("确定要清空宝贝列表吗？列表中的 %1 个宝贝都会删除。")
+                               .arg(model_.rowCount()))) {
+    return;
+  }
+  model_.clearRows();
+}
 
 void ItemListView::importList() {
+  if (editingLocked_ || importing()) return;
   const QString file =
       FileDialog::fileName(this, FileDialog::Purpose::open, kListFileFilter, kListFileSuffix);
   if (file.isEmpty()) return;
-  std::optional<std::vector<ItemListRow>> rows = readListFile(localPath(file));
-  // A file that cannot be read leaves the list as it was.
-  if (!rows) return;
-  const RowsAdded added = model_.replaceRows(std::move(*rows));
+  importMode_ = ImportMode::replace;
+  if (model_.rowCount() > 0) {
+    const QMessageBox::StandardButton answer = MessageBox::ask(
+        this, kImportTitle,
+        QStringLiteral("列表中已有 %1 个宝贝。导入的宝贝要添加到列表后面，还是替换整个列表？")
+            .arg(model_.rowCount()),
+        {{QMessageBox::Yes, QStringLiteral("添加到列表")},
+         {QMessageBox::No, QStringLiteral("替换列表")},
+         {QMessageBox::Cancel, QStringLiteral("取消")}});
+    if (answer == QMessageBox::Cancel) return;
+    if (answer == QMessageBox::Yes) importMode_ = ImportMode::add;
+  }
+  importFile_ = file;
+  import_.setFuture(QtConcurrent::run([this, path = localPath(file)] {
+    return loadListFile(path, [this](size_t done, size_t total) {
+      const int percent = static_cast<int>(done * 100 / std::max<size_t>(total, 1));
+      QMetaObject::invokeMethod(
+          this, [this, percent] { emit importProgress(percent); }, Qt::QueuedConnection);
+    });
+  }));
+  emit importStarted();
+}
+
+void ItemListView::finishImport() {
+  ListFileContents contents = import_.result();
+  emit importFinished();
+  const QString file = shownPath(importFile_);
+  switch (contents.kind) {
+    case ListFileKind::unreadable:
+      MessageBox::warning(this, kImportTitle,
+                          QStringLiteral("无法读取文件，宝贝列表没有改变：\n%1\n"
+                                         "文件可能正被其他程序使用，或者没有读取的权限。")
+                              .arg(file));
+      return;
+    case ListFileKind::empty:
+      MessageBox::warning(this, kImportTitle,
+                          QStringLiteral("文件是空的，宝贝列表没有改变：\n%1").arg(file));
+      return;
+    case ListFileKind::notAList:
+      MessageBox::warning(this, kImportTitle,
+                          QStringLiteral("这个文件不是宝贝列表，宝贝列表没有改变：\n%1\n"
+                                         "宝贝列表文件每行一个宝贝：名称||ID||价格||地址")
+                              .arg(file));
+      return;
+    case ListFileKind::list:
+      break;
+  }
+  const RowsAdded added = importMode_ == ImportMode::add
+                              ? model_.appendRows(std::move(contents.rows))
+                              : model_.replaceRows(std::move(contents.rows));
+  QString message = QStringLiteral("已经成功导入宝贝列表！");
   if (added.duplicatesSkipped > 0) {
     emit lineLogged(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
+    message += QStringLiteral("\n跳过重复宝贝：%1 个").arg(added.duplicatesSkipped);
   }
-  MessageBox::information(this, QStringLiteral("温馨提示："),
-                          QStringLiteral("已经成功导入宝贝列表！"));
+  MessageBox::information(this, kImportTitle, message);
 }
 
 void ItemListView::exportList() {
   if (model_.rowCount() == 0) return;
   const QString file =
-      FileDialog::fileName(this, FileDialog::Purpose::save, kListFileFilter, kListFileSuffix);
+      FileDialog::fileName(this, FileDialog::Purpose::save, kExportFilter, kListFileSuffix);
   if (file.isEmpty()) return;
   std::string error;
-  if (writeListFile(localPath(file), model_.rows(), &error)) {
+  const bool written = file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                           ? writeListSpreadsheet(localPath(file), model_.rows())
+                           : writeListFile(localPath(file), model_.rows(), &error);
+  if (written) {
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("宝贝列表已经成功导出！"));
-  } else {
-    MessageBox::information(
-        this, QStringLiteral("提示"),
-        QStringLiteral("宝贝列表导出失败：%1").arg(QString::fromStdString(error)));
+    return;
   }
+  const QString reason = error.empty() ? QStringLiteral("无法写入文件 %1").arg(shownPath(file))
+                                       : QString::fromStdString(error);
+  MessageBox::warning(this, QStringLiteral("提示"),
+                      QStringLiteral("宝贝列表导出失败：%1").arg(reason));
 }
 
 bool ItemListView::isWebAddress(const QString& link) {
@@ -118,7 +263,7 @@ bool ItemListView::isWebAddress(const QString& link) {
 
 void ItemListView::openCurrentLink() {
   const QString link = fromGbk(currentRow().link);
-  if (isWebAddress(link)) QDesktopServices::openUrl(QUrl(link.trimmed(), QUrl::StrictMode));
+  if (isWebAddress(link)) openWebAddress(this, QUrl(link.trimmed(), QUrl::StrictMode));
 }
 
 void ItemListView::copyCurrentLink() {
@@ -129,12 +274,21 @@ void ItemListView::copyCurrentTitle() {
   QGuiApplication::clipboard()->setText(fromGbk(currentRow().title));
 }
 
+void ItemListView::copySelectedTitles() {
+  QStringList titles;
+  for (int row : selectedRowNumbers()) titles << fromGbk(model_.rowAt(row).title);
+  if (!titles.isEmpty()) QGuiApplication::clipboard()->setText(titles.join(QLatin1Char('\n')));
+}
+
 void ItemListView::openInSpreadsheet() {
   const std::filesystem::path file = runDirectory_ / kListSpreadsheetName;
-  // Without a workbook, or without a program for it, the user sees nothing
-  // of ours.
-  if (!writeListSpreadsheet(file, model_.rows())) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(file.u16string())));
+  const QString name = QString::fromStdU16String(file.u16string());
+  if (!writeListSpreadsheet(file, model_.rows())) {
+    MessageBox::warning(this, QStringLiteral("提示"),
+                        QStringLiteral("无法写入电子表格：\n%1").arg(shownPath(name)));
+    return;
+  }
+  openLocalPath(this, name, QStringLiteral("电子表格"));
 }
 
 }  // namespace shopmover

@@ -1,15 +1,21 @@
 #pragma once
 // The list view "超级列表框1" with what the user can do to the item list:
-// delete the selected rows, clear, import and export the list file, open an
-// item's link, copy its name or link, and open the list in a spreadsheet;
-// the popup menu "列表菜单" offers most of these where the list is
-// right-clicked. UI thread only.
+// delete the selected rows (Delete), select all (Ctrl+A), copy the selected
+// titles (Ctrl+C), clear, import and export the list file, open an item's
+// link, copy its name or link, and open the list in a spreadsheet; the popup
+// menu "列表菜单" offers most of these where the list is right-clicked.
+// Deleting more than one row and clearing ask first. An import reads its
+// file on a pool thread, so a long file leaves the window responsive.
+// The title and address columns share the width the others leave. UI thread
+// only.
 
+#include <QFutureWatcher>
 #include <QMenu>
 #include <QTreeView>
 #include <filesystem>
 
 #include "app/ItemListModel.h"
+#include "sources/listFile.h"
 
 namespace shopmover {
 
@@ -17,10 +23,8 @@ class ItemListView : public QTreeView {
   Q_OBJECT
 
  public:
-  static constexpr int kWidth = 564;
-  static constexpr int kHeight = 248;
-
   explicit ItemListView(ItemListModel& model, QWidget* parent = nullptr);
+  ~ItemListView() override;
 
   // The folder the spreadsheet copy of the list is written to.
   void setRunDirectory(std::filesystem::path runDirectory) {
@@ -28,6 +32,11 @@ class ItemListView : public QTreeView {
   }
 
   QMenu* listMenu() const { return listMenu_; }
+
+  // While a run reads the list by row number, no row may be removed or
+  // replaced: delete, clear and import do nothing.
+  void setEditingLocked(bool locked);
+  bool importing() const { return import_.isRunning(); }
 
   void deleteSelectedRows();
   void clearRows();
@@ -39,25 +48,49 @@ class ItemListView : public QTreeView {
   void openCurrentLink();
   void copyCurrentLink();
   void copyCurrentTitle();
+  // Puts the titles of all selected rows on the clipboard, one per line.
+  void copySelectedTitles();
   void openInSpreadsheet();
 
   // Whether `link` is an http or https address that may go to the browser.
   static bool isWebAddress(const QString& link);
 
+  QList<int> columnWidths() const;
+  // Widths as columnWidths() gave them; anything else keeps the defaults.
+  void setColumnWidths(const QList<int>& widths);
+
  signals:
   // A line for the operation log (GBK, date-time text in front).
   void lineLogged(const std::string& line);
+  void importStarted();
+  // Percent of the file read so far.
+  void importProgress(int percent);
+  void importFinished();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  enum class ImportMode { add, replace };
+
   // The row holding the current selection; an empty row when there is none.
   ItemListRow currentRow() const;
+  std::vector<int> selectedRowNumbers() const;
+  void finishImport();
+  // Title and address share what the price and id columns leave, in the
+  // proportion they have now.
+  void fitColumns();
 
   ItemListModel& model_;
   QMenu* listMenu_;
+  QAction* deleteAction_;
   std::filesystem::path runDirectory_;
+  bool editingLocked_ = false;
+  QFutureWatcher<ListFileContents> import_;
+  QString importFile_;
+  ImportMode importMode_ = ImportMode::replace;
 };
 
 }  // namespace shopmover

@@ -4,22 +4,20 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QVBoxLayout>
 #include <utility>
 
+#include "app/WindowPlacement.h"
 #include "platform/memoryTrim.h"
 
 namespace shopmover {
 
 namespace {
 
-constexpr int kWindowWidth = 703;
-constexpr int kToolBarHostWidth = 736;
 constexpr int kToolBarHostHeight = 64;
-constexpr int kBannerTop = 65;
-constexpr int kPagesTop = kBannerTop + Banner::kHeight;
-constexpr int kPagesWidth = 702;
-constexpr int kPagesHeight = 466;
+constexpr int kBannerGap = 1;
 constexpr int kMemoryTrimIntervalMs = 3000;
 
 enum Page { kStartPage = 0, kCollectPage = 1, kConfigPage = 2, kHelpPage = 3 };
@@ -50,6 +48,8 @@ constexpr ToolBarEntry kToolBarEntries[] = {
 };
 // The last item asks to exit; banner and page stay as they are.
 constexpr int kExitItem = 7;
+constexpr int kConfigItem = 5;
+constexpr int kHelpItem = 6;
 constexpr int kSeparatorAfterItem = 5;
 
 QString bannerPicture(int item) { return QStringLiteral(":/shopmover/banner%1.svg").arg(item); }
@@ -59,6 +59,7 @@ QString bannerPicture(int item) { return QStringLiteral(":/shopmover/banner%1.sv
 MainWindow::MainWindow(const QString& helpAddress, const std::filesystem::path& optionsFile,
                        std::function<void()> endProcess, QWidget* parent)
     : QMainWindow(parent),
+      placementFile_(optionsFile.parent_path() / "window.ini"),
       endProcess_(std::move(endProcess)),
       toolBar_(nullptr),
       banner_(nullptr),
@@ -72,9 +73,8 @@ MainWindow::MainWindow(const QString& helpAddress, const std::filesystem::path& 
   setWindowIcon(QIcon(QStringLiteral(":/shopmover/appIcon.svg")));
 
   auto* central = new QWidget(this);
-  central->setFixedSize(kWindowWidth, kPagesTop + kPagesHeight);
   toolBar_ = new ToolBar(central);
-  toolBar_->setGeometry(0, 0, kToolBarHostWidth, kToolBarHostHeight);
+  toolBar_->setFixedHeight(kToolBarHostHeight);
   for (const ToolBarEntry& entry : kToolBarEntries) {
     toolBar_->addItem(QString::fromUtf8(entry.caption),
                       QStringLiteral(":/shopmover/%1.svg").arg(QLatin1String(entry.icon)));
@@ -82,40 +82,74 @@ MainWindow::MainWindow(const QString& helpAddress, const std::filesystem::path& 
   toolBar_->addSeparatorAfter(kSeparatorAfterItem);
 
   banner_ = new Banner(central);
-  banner_->move(0, kBannerTop);
 
   pages_ = new QTabWidget(central);
-  pages_->setGeometry(0, kPagesTop, kPagesWidth, kPagesHeight);
   pages_->tabBar()->hide();
   pages_->addTab(startPage_, QStringLiteral("开始"));
   pages_->addTab(collectPage_, QStringLiteral("采集"));
   pages_->addTab(configPage_, QStringLiteral("配置"));
   pages_->addTab(helpPage_, QStringLiteral("帮助"));
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(toolBar_);
+  layout->addSpacing(kBannerGap);
+  layout->addWidget(banner_);
+  layout->addWidget(pages_, 1);
   setCentralWidget(central);
 
   auto* version = new QLabel(QStringLiteral("ShopMover %1").arg(QStringLiteral(SHOPMOVER_VERSION)));
   version->setStyleSheet(QStringLiteral("color: #808080; padding-right: 8px;"));
   statusBar()->addPermanentWidget(version);
-  statusBar()->setSizeGripEnabled(false);
-  setFixedSize(kWindowWidth, kPagesTop + kPagesHeight + statusBar()->sizeHint().height());
+  setMinimumSize(kStartSize);
+  resize(kStartSize);
 
   memoryTrim_.setObjectName(QStringLiteral("内存_优化"));
   memoryTrim_.setInterval(kMemoryTrimIntervalMs);
   connect(&memoryTrim_, &QTimer::timeout, this, [] { trimMemory(); });
 
   connect(toolBar_, &ToolBar::itemClicked, this, &MainWindow::runToolbarItem);
+  auto* help = new QShortcut(QKeySequence::HelpContents, this);
+  help->setContext(Qt::ApplicationShortcut);
+  connect(help, &QShortcut::activated, this, [this] { chooseItem(kHelpItem); });
+  // A run starts with what the configuration page shows, saved.
+  collectPage_->setRunGate([this] { return configPage_->settleUnsavedChanges(); });
   banner_->display(bannerPicture(1), QString());
+  restorePlacement();
+}
+
+void MainWindow::chooseItem(int item) {
+  if (item == toolBar_->selectedItem()) return;
+  toolBar_->select(item);
+  runToolbarItem(item);
 }
 
 void MainWindow::runToolbarItem(int item) {
   const ToolBarEntry& entry = kToolBarEntries[item - 1];
   if (item == kExitItem) {
+    // The item only asks: it never stays selected, so it asks every time.
+    toolBar_->select(currentItem_);
     requestExit();
     return;
   }
+  if (currentItem_ == kConfigItem && item != kConfigItem && !configPage_->settleUnsavedChanges()) {
+    toolBar_->select(currentItem_);
+    return;
+  }
+  currentItem_ = item;
   banner_->display(bannerPicture(item), QString::fromUtf8(entry.bannerText));
   if (entry.mode != SourceMode::None) collectPage_->chooseSourceMode(entry.mode);
   pages_->setCurrentIndex(entry.page);
+}
+
+void MainWindow::restorePlacement() {
+  const WindowPlacement placement = loadWindowPlacement(placementFile_);
+  if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
+  collectPage_->listView()->setColumnWidths(placement.columnWidths);
+}
+
+void MainWindow::savePlacement() const {
+  saveWindowPlacement(placementFile_, {saveGeometry(), collectPage_->listView()->columnWidths()});
 }
 
 void MainWindow::requestExit() {
@@ -130,6 +164,8 @@ void MainWindow::requestExit() {
   exitConfirmation_->setWindowModality(Qt::ApplicationModal);
   connect(exitConfirmation_, &QDialog::accepted, this, [this] {
     // Whatever runs is left as it is: no run is stopped or waited for.
+    savePlacement();
+    collectPage_->keepListNow();
     if (tray_) tray_->hide();
     endProcess_();
   });
@@ -141,6 +177,7 @@ void MainWindow::addTrayIcon() {
   tray_ = new QSystemTrayIcon(windowIcon(), this);
   tray_->setToolTip(windowTitle());
   auto* menu = new QMenu(QStringLiteral("系统菜单"), this);
+  menu->addAction(QStringLiteral("显示主窗口"), this, &MainWindow::showFromTray);
   menu->addAction(QStringLiteral("退出程序"), this, &MainWindow::requestExit);
   tray_->setContextMenu(menu);
   connect(tray_, &QSystemTrayIcon::activated, this, &MainWindow::onTrayActivated);
@@ -149,18 +186,38 @@ void MainWindow::addTrayIcon() {
 }
 
 void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-  if (reason != QSystemTrayIcon::DoubleClick) return;
-  showNormal();
+  if (reason == QSystemTrayIcon::DoubleClick) showFromTray();
+}
+
+void MainWindow::showFromTray() {
+  // A maximised window comes back maximised, any other in its normal state.
+  if (isMaximized()) {
+    showMaximized();
+  } else {
+    showNormal();
+  }
   raise();
   activateWindow();
+}
+
+void MainWindow::hideToTray() {
+  hide();
+  if (trayNoticeGiven_ || !tray_) return;
+  trayNoticeGiven_ = true;
+  tray_->showMessage(
+      windowTitle(),
+      QStringLiteral("程序仍在运行，双击托盘图标或在托盘菜单中选“显示主窗口”即可恢复窗口。"),
+      QSystemTrayIcon::Information);
+  emit trayNoticeShown();
 }
 
 void MainWindow::startMemoryTrim() { memoryTrim_.start(); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
+  savePlacement();
   if (tray_ && tray_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable()) {
-    hide();
+    hideToTray();
   } else {
     requestExit();
   }

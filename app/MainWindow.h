@@ -3,7 +3,9 @@
 // the toolbar, their headers hidden) and the status bar; the tray icon; the
 // exit confirmation. Closing the window hides it in the tray when a tray icon
 // is really shown; without one it asks to exit instead, so the window can
-// never be lost. UI thread only.
+// never be lost. The window starts at, and never gets smaller than, 703×588;
+// its size, position and the list's column widths are kept in
+// options/window.ini. UI thread only.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -40,6 +42,14 @@ class MainWindow : public QMainWindow {
 
   // Opens the exit confirmation (or raises the one already open).
   void requestExit();
+  // Hides the window in the tray; the first time, the tray says that the
+  // program goes on running.
+  void hideToTray();
+  void showFromTray();
+  // Runs toolbar item `item` as if it had been clicked.
+  void chooseItem(int item);
+  // Writes the window's size, position and column widths to options/.
+  void savePlacement() const;
 
   const AppKeyList& appKeys() const { return appKeys_; }
   ToolBar* toolBar() const { return toolBar_; }
@@ -53,6 +63,12 @@ class MainWindow : public QMainWindow {
   ExitConfirmation* exitConfirmation() const { return exitConfirmation_; }
   const QTimer& memoryTrimTimer() const { return memoryTrim_; }
 
+  static constexpr QSize kStartSize{703, 588};
+
+ signals:
+  // The tray told the user that the program goes on running.
+  void trayNoticeShown();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -60,7 +76,9 @@ class MainWindow : public QMainWindow {
  private:
   void runToolbarItem(int item);
   void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+  void restorePlacement();
 
+  std::filesystem::path placementFile_;
   std::function<void()> endProcess_;
   AppKeyList appKeys_;
   ToolBar* toolBar_;
@@ -73,6 +91,10 @@ class MainWindow : public QMainWindow {
   QSystemTrayIcon* tray_ = nullptr;
   QPointer<ExitConfirmation> exitConfirmation_;
   QTimer memoryTrim_;
+  // The item whose action ran last: a cancelled exit or page change goes
+  // back to it.
+  int currentItem_ = 1;
+  bool trayNoticeGiven_ = false;
 };
 
 }  // namespace shopmover

@@ -1,6 +1,5 @@
 #include "app/StartPage.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QUrl>
@@ -8,6 +7,7 @@
 #include <utility>
 
 #include "app/MessageBox.h"
+#include "app/desktopOpen.h"
 
 namespace shopmover {
 
@@ -103,7 +103,7 @@ void StartPage::openHelpPage() {
                             QStringLiteral("使用说明的网址无效：%1").arg(helpAddress_));
     return;
   }
-  QDesktopServices::openUrl(address);
+  openWebAddress(this, address);
 }
 
 }  // namespace shopmover

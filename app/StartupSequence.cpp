@@ -49,7 +49,7 @@ void StartupSequence::start() {
 void StartupSequence::continueWithKeys(StartupKeys keys) {
   if (keys.keys.empty()) {
     splash_->setStatus(QStringLiteral("预定信息 加载失败，请重新启动--"));
-    MessageBox::information(splash_.get(), QStringLiteral("提示"), fromGbk(missingKeysMessage()));
+    MessageBox::warning(splash_.get(), QStringLiteral("提示"), fromGbk(missingKeysMessage()));
     emit failed();
     return;
   }

@@ -153,11 +153,16 @@ void ToolBar::mouseReleaseEvent(QMouseEvent* event) {
   setPressed(0);
   const int item = itemAtX(qFloor(event->position().x()));
   if (item == 0 || item == selected_) return;
+  select(item);
+  emit itemClicked(item);
+}
+
+void ToolBar::select(int item) {
+  if (item < 1 || item > itemCount() || item == selected_) return;
   const int previous = selected_;
   selected_ = item;
   repaintItem(previous);
   repaintItem(selected_);
-  emit itemClicked(item);
 }
 
 void ToolBar::leaveEvent(QEvent*) {

@@ -33,6 +33,9 @@ class ToolBar : public QWidget {
   int itemCount() const { return static_cast<int>(items_.size()); }
   QString caption(int item) const;
   int selectedItem() const { return selected_; }
+  // Marks `item` selected without running it: a choice the window took back
+  // (a cancelled exit or page change) or made itself (F1).
+  void select(int item);
   // The horizontal span of item `item` (1-based), y from 0 to the item height.
   static QRect itemRect(int item);
   // The item whose span strictly contains x, or 0 (a gap, or beyond the items).

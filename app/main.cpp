@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <cstdlib>
 
+#include "app/qtChinese.h"
 #include "app/shell.h"
 #include "net/curlGlobal.h"
 #include "platform/runDirectory.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ShopMover"));
   QApplication::setApplicationVersion(QStringLiteral(SHOPMOVER_VERSION));
+  shopmover::installQtChinese(app);
 
   QCommandLineParser arguments;
   arguments.setApplicationDescription(QStringLiteral("店铺搬家助手 ShopMover"));

@@ -1,6 +1,8 @@
 #include "sources/ItemList.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "text/gbkText.h"
 

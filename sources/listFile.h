@@ -3,7 +3,9 @@
 // layout title "||" id "||" price "||" link, every line ending in CR LF.
 // Pure functions apart from the file access; thread-safe.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +30,36 @@ bool writeListFile(const std::filesystem::path& file, const std::vector<ItemList
 // empty last piece not counted, and exactly four pieces make a row.
 std::optional<ItemListRow> listFileRow(std::string_view line);
 
-// Every row of the file, read line by line (a line ends at LF, a CR before
-// the LF is not part of it); other lines are skipped. Nothing when the file
-// cannot be opened, so the caller's list is left alone.
+// What a file offered as an item list turned out to be.
+enum class ListFileKind {
+  list,        // at least one row
+  unreadable,  // missing, locked, a folder, or not readable
+  empty,       // no bytes at all
+  notAList,    // a spreadsheet, a binary file, or text without a single row
+};
+
+struct ListFileContents {
+  ListFileKind kind = ListFileKind::unreadable;
+  std::vector<ItemListRow> rows;  // GBK cells; only for ListFileKind::list
+};
+
+// Called now and then while a file's lines are read: the bytes read so far
+// and all of them.
+using ListFileProgress = std::function<void(size_t done, size_t total)>;
+
+// The rows of a list file's bytes, read line by line (a line ends at LF, a CR
+// before the LF is not part of it); lines that are not rows are skipped. Text
+// in UTF-8 (with a byte-order mark, or valid UTF-8 holding non-ASCII bytes)
+// is converted to GBK; anything else is taken as GBK.
+ListFileContents listFileContents(std::string_view bytes, const ListFileProgress& progress = {});
+
+// listFileContents of the whole file.
+ListFileContents loadListFile(const std::filesystem::path& file,
+                              const ListFileProgress& progress = {});
+
+// Every row of the file, as loadListFile finds them (none for a file that is
+// not a list). Nothing when the file cannot be read, so the caller's list is
+// left alone.
 std::optional<std::vector<ItemListRow>> readListFile(const std::filesystem::path& file);
 
 }  // namespace shopmover

@@ -1,8 +1,9 @@
 #pragma once
 // The item list as a workbook for a spreadsheet program: row 1 holds the
-// captions "宝贝名称", "宝贝价格", "宝贝地址", then one sheet row per list row
-// with its title, price and link (the id is left out). Every cell is in
-// text format, so prices and ids stay as typed. Thread-safe.
+// captions "名称", "ID", "价格", "地址", then one sheet row per list row. The
+// title and id are text (ids keep every digit), a price that is a plain
+// decimal number is a number shown with two decimals (anything else stays
+// text as typed), and a web address is a link. Thread-safe.
 
 #include <filesystem>
 #include <vector>

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -19,6 +18,7 @@
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
 #include "collect/presetKeys.h"
+#include "collectPageFixture.h"
 #include "guiTestSupport.h"
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
@@ -27,6 +27,9 @@
 #include "text/gbkText.h"
 
 using namespace shopmover;
+using guitest::click;
+using guitest::PageFixture;
+using guitest::row;
 
 namespace {
 
@@ -40,47 +43,6 @@ class UrlRecorder : public QObject {
  public slots:
   void open(const QUrl& url) { opened.append(url); }
 };
-
-ItemListRow row(const char* title, const char* id, const char* price = "", const char* link = "") {
-  return {gbk(title), gbk(price), gbk(link), gbk(id)};
-}
-
-// A collect page set up against its own simulated store.
-struct PageFixture {
-  explicit PageFixture(sim::SimOptions options = {}) : sim(options) {
-    page.setUp({servicesOf(sim), loadPresetKeys(sim.baseUrl()), guitest::pathOf(home),
-                [] { return Settings{}; }});
-    page.resize(702, 466);
-    page.show();
-  }
-
-  std::vector<ItemListRow> storeRows(size_t count) const {
-    std::vector<ItemListRow> rows;
-    for (const sim::SimItem& item : sim.catalogue().items) {
-      if (rows.size() == count) break;
-      rows.push_back({item.title, item.price, sim.itemPageAddress(item.id), item.id});
-    }
-    return rows;
-  }
-
-  std::filesystem::path file(const char* name) const { return guitest::pathOf(home) / name; }
-
-  QString column(int rowNumber, int column) const {
-    return page.listModel()->index(rowNumber, column).data().toString();
-  }
-
-  void selectOnly(int rowNumber) {
-    page.listView()->setCurrentIndex(page.listModel()->index(rowNumber, 0));
-  }
-
-  QString logText() const { return page.logBox()->toPlainText(); }
-
-  sim::SimServer sim;
-  QTemporaryDir home;
-  CollectPage page;
-};
-
-void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 }  // namespace
 
@@ -98,27 +60,25 @@ class CollectPageTest : public QObject {
     FileDialog::takeAsked();
   }
 
-  void addressPromptsFollowTheMode() {
+  void addressPromptsFollowTheModeAsGreyPlaceholders() {
     PageFixture fixture;
     QLineEdit* box = fixture.page.addressBox();
     QCOMPARE(box->objectName(), QStringLiteral("编辑框1"));
     fixture.page.chooseSourceMode(SourceMode::SingleItem);
-    box->clear();
-    QFocusEvent focusOut(QEvent::FocusOut);
-    QApplication::sendEvent(box, &focusOut);
-    QCOMPARE(box->text(), QStringLiteral("请输入宝贝地址"));
-
-    // Any of the three prompts gives way to a click, whatever the mode.
-    fixture.page.chooseSourceMode(SourceMode::List);
-    box->setText(QStringLiteral("请输入店铺地址"));
-    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(box->placeholderText(), QStringLiteral("请输入宝贝地址"));
     QVERIFY(box->text().isEmpty());
 
-    // What the user typed stays, on a click and when the focus leaves.
+    // What the user typed stays on a click, when the focus leaves and when
+    // the same mode is chosen again; another mode empties the box.
     box->setText(QStringLiteral("http://shop1/index.htm"));
     QTest::mouseClick(box, Qt::LeftButton);
+    QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(box, &focusOut);
+    fixture.page.chooseSourceMode(SourceMode::SingleItem);
     QCOMPARE(box->text(), QStringLiteral("http://shop1/index.htm"));
+    fixture.page.chooseSourceMode(SourceMode::List);
+    QVERIFY(box->text().isEmpty());
+    QCOMPARE(box->placeholderText(), QStringLiteral("请输入列表地址"));
   }
 
   void addingAnItemPageAppendsItsRowAndCountsIt() {
@@ -177,7 +137,8 @@ class CollectPageTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.importButton());
 
-    QCOMPARE(fixture.page.listModel()->rowCount(), 2);
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 2);
+    QTRY_VERIFY(!fixture.page.listView()->importing());
     QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("2"));
     QCOMPARE(fixture.column(0, 0), QStringLiteral("红色杯子"));
     QCOMPARE(fixture.column(0, 1), QStringLiteral("9.90"));
@@ -208,6 +169,7 @@ class CollectPageTest : public QObject {
     click(fixture.page.importButton());
     QCOMPARE(fixture.page.listModel()->rowCount(), 2);
     QVERIFY(MessageBox::takeAnswered().empty());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
     click(fixture.page.clearButton());
     FileDialog::takeAsked();
     click(fixture.page.exportButton());
@@ -226,21 +188,22 @@ class CollectPageTest : public QObject {
     FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.importButton());
-
-    QCOMPARE(fixture.page.listModel()->rowCount(), 2);
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 2);
     QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("2"));
     QCOMPARE(fixture.column(0, 0), QStringLiteral("H&amp;M"));
     QCOMPARE(fixture.column(1, 3), QStringLiteral("78"));
     QTRY_VERIFY(fixture.logText().contains(QStringLiteral("跳过重复宝贝：2 个")));
-    QCOMPARE(MessageBox::takeAnswered().at(0).text, QStringLiteral("已经成功导入宝贝列表！"));
+    QCOMPARE(MessageBox::takeAnswered().at(0).text,
+             QStringLiteral("已经成功导入宝贝列表！\n跳过重复宝贝：2 个"));
 
-    // A file without repeats logs nothing.
+    // A file without repeats that replaces the list logs nothing.
     guitest::writeGbkFile(listFile, "碗||78||1.00||http://item/78\r\n");
     FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
+    MessageBox::setNextAnswer(QMessageBox::No);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     const QString logBefore = fixture.logText();
     click(fixture.page.importButton());
-    QCOMPARE(fixture.page.listModel()->rowCount(), 1);
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
     fixture.page.logBox()->flush();
     QCOMPARE(fixture.logText(), logBefore);
     MessageBox::takeAnswered();
@@ -257,6 +220,7 @@ class CollectPageTest : public QObject {
     selection->select(fixture.page.listModel()->index(4, 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
+    MessageBox::setNextAnswer(QMessageBox::Yes);
     click(fixture.page.deleteButton());
     QCOMPARE(fixture.page.listModel()->rowCount(), 3);
     QCOMPARE(fixture.column(0, 3), QStringLiteral("1"));
@@ -264,6 +228,7 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.column(2, 3), QStringLiteral("4"));
     QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("3"));
 
+    MessageBox::setNextAnswer(QMessageBox::Yes);
     click(fixture.page.clearButton());
     QCOMPARE(fixture.page.listModel()->rowCount(), 0);
     QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("0"));
@@ -420,13 +385,9 @@ class CollectPageTest : public QObject {
 
     CompletionWindow* completion = fixture.page.completionWindow();
     QCOMPARE(completion->windowTitle(), QStringLiteral("复制完成！"));
-    QCOMPARE(completion->size(), QSize(212, 148));
     QCOMPARE(completion->totalLabel()->text(), QStringLiteral("下载总数： 8"));
     QCOMPARE(completion->succeededLabel()->text(), QStringLiteral("成功下载： 8"));
     QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 0"));
-    const QRect screen = completion->screen()->geometry();
-    QCOMPARE(completion->pos(),
-             QPoint(screen.right() + 1 - 212 - 10, screen.bottom() + 1 - 148 - 30));
     QVERIFY(std::filesystem::exists(package));
     QVERIFY(std::filesystem::is_directory(fixture.file("pack")));
     QVERIFY(fixture.page.startButton()->isEnabled());

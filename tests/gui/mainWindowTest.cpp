@@ -1,7 +1,9 @@
 // The main window's toolbar, pages, exit confirmation, tray reactions and the
 // start page's help button, on the offscreen platform.
 
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -12,6 +14,7 @@
 
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "app/qtChinese.h"
 #include "guiTestSupport.h"
 
 using namespace shopmover;
@@ -72,8 +75,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->banner()->picture(), QStringLiteral(":/shopmover/banner1.svg"));
     QCOMPARE(window->collectPage()->sourceMode(), SourceMode::None);
     QVERIFY(window->collectPage()->addressBox()->text().isEmpty());
-    QCOMPARE(window->width(), 703);
-    QCOMPARE(window->pages()->height(), 466);
+    QCOMPARE(window->size(), QSize(703, 588));
   }
 
   void toolbarItemsSwitchPageBannerAndSourceMode_data() {
@@ -83,7 +85,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<int>("bannerPicture");
     QTest::addColumn<QString>("bannerText");
     QTest::addColumn<QString>("addressCaption");
-    QTest::addColumn<QString>("addressText");
+    QTest::addColumn<QString>("addressPrompt");
     QTest::addColumn<SourceMode>("mode");
     const QString noCaption = QStringLiteral("宝贝地址：");
     QTest::newRow("1 start page") << 5 << 1 << QStringLiteral("开始") << 1 << QString() << noCaption
@@ -118,7 +120,7 @@ class MainWindowTest : public QObject {
     QFETCH(int, bannerPicture);
     QFETCH(QString, bannerText);
     QFETCH(QString, addressCaption);
-    QFETCH(QString, addressText);
+    QFETCH(QString, addressPrompt);
     QFETCH(SourceMode, mode);
     auto window = makeWindow();
     if (before != 0) click(*window, before);
@@ -133,7 +135,9 @@ class MainWindowTest : public QObject {
              QStringLiteral(":/shopmover/banner%1.svg").arg(bannerPicture));
     QCOMPARE(window->banner()->caption(), bannerText);
     QCOMPARE(window->collectPage()->addressCaption()->text(), addressCaption);
-    QCOMPARE(window->collectPage()->addressBox()->text(), addressText);
+    // The prompt is a grey placeholder, never text in the box.
+    QCOMPARE(window->collectPage()->addressBox()->placeholderText(), addressPrompt);
+    QVERIFY(window->collectPage()->addressBox()->text().isEmpty());
     QCOMPARE(window->collectPage()->sourceMode(), mode);
   }
 
@@ -213,12 +217,14 @@ class MainWindowTest : public QObject {
     click(*window, 3);
     window->collectPage()->addressBox()->setText(QStringLiteral("http://shop.example/list"));
     click(*window, 4);
-    QCOMPARE(window->collectPage()->addressBox()->text(), QStringLiteral("请输入店铺地址"));
+    QVERIFY(window->collectPage()->addressBox()->text().isEmpty());
+    QCOMPARE(window->collectPage()->addressBox()->placeholderText(),
+             QStringLiteral("请输入店铺地址"));
     QCOMPARE(window->collectPage()->addressCaption()->text(), QStringLiteral("店铺地址："));
     QCOMPARE(window->collectPage()->sourceMode(), SourceMode::Store);
   }
 
-  void exitCancelKeepsExitItemSelectedAndChangesNothing() {
+  void exitCancelGoesBackToTheItemAndAsksAgainNextTime() {
     auto window = makeWindow();
     click(*window, 4);
     click(*window, 7);
@@ -243,12 +249,19 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(confirmation->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(confirmation.isNull());
     QCOMPARE(endings_, 0);
-    QCOMPARE(window->toolBar()->selectedItem(), 7);
+    QCOMPARE(window->toolBar()->selectedItem(), 4);
     QCOMPARE(pageTitle(*window), QStringLiteral("采集"));
 
-    // "退出系统" is still the selected item: clicking it again does nothing.
+    // "退出系统" never stays selected, so it asks again, also after Esc.
     click(*window, 7);
-    QVERIFY(window->exitConfirmation() == nullptr);
+    confirmation = window->exitConfirmation();
+    QVERIFY(confirmation);
+    QTest::keyClick(confirmation, Qt::Key_Escape);
+    QTRY_VERIFY(confirmation.isNull());
+    click(*window, 7);
+    QVERIFY(window->exitConfirmation() != nullptr);
+    QCOMPARE(window->toolBar()->selectedItem(), 4);
+    QCOMPARE(endings_, 0);
   }
 
   void exitConfirmEndsProcessAfterRemovingTrayIcon() {
@@ -272,15 +285,19 @@ class MainWindowTest : public QObject {
     QMenu* menu = window->trayIcon()->contextMenu();
     QVERIFY(menu);
     QCOMPARE(menu->title(), QStringLiteral("系统菜单"));
-    QCOMPARE(menu->actions().size(), 1);
-    QCOMPARE(menu->actions().front()->text(), QStringLiteral("退出程序"));
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("显示主窗口"));
+    QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("退出程序"));
     window->hide();
-    menu->actions().front()->trigger();
+    menu->actions().at(0)->trigger();
+    QVERIFY(window->isVisible());
+    window->hide();
+    menu->actions().at(1)->trigger();
     QVERIFY(window->exitConfirmation());
     QVERIFY(window->exitConfirmation()->isVisible());
     // A second request raises the open question instead of asking twice.
     ExitConfirmation* first = window->exitConfirmation();
-    menu->actions().front()->trigger();
+    menu->actions().at(1)->trigger();
     QCOMPARE(window->exitConfirmation(), first);
     QCOMPARE(endings_, 0);
   }
@@ -352,6 +369,147 @@ class MainWindowTest : public QObject {
       QVERIFY(recorder.opened.isEmpty());
       QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
     }
+  }
+
+  void withoutABrowserTheWindowShowsTheAddress() {
+    // No handler, and the offscreen platform has no browser.
+    auto window = makeWindow(QStringLiteral("https://help.example/shopmover"));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(window->startPage()->instructionsButton(), Qt::LeftButton);
+    const std::vector<MessageBox::Shown> shown = MessageBox::takeAnswered();
+    QCOMPARE(shown.size(), size_t{1});
+    QVERIFY(shown[0].text.contains(QStringLiteral("没有找到可以打开网页的浏览器")));
+    QVERIFY(shown[0].text.contains(QStringLiteral("https://help.example/shopmover")));
+  }
+
+  void windowGrowsFromItsStartSizeAndTheListAndLogGrowWithIt() {
+    auto window = makeWindow();
+    QCOMPARE(window->minimumSize(), QSize(703, 588));
+    window->resize(400, 300);
+    QCOMPARE(window->size(), QSize(703, 588));
+    CollectPage* page = window->collectPage();
+    click(*window, 2);
+    QApplication::processEvents();
+    const QSize listBefore = page->listView()->size();
+    const QSize logBefore = page->logBox()->size();
+    const int titleBefore = page->listView()->columnWidth(ItemListModel::kTitle);
+    const int linkBefore = page->listView()->columnWidth(ItemListModel::kLink);
+    const int priceBefore = page->listView()->columnWidth(ItemListModel::kPrice);
+
+    window->resize(1600, 1000);
+    QTRY_COMPARE(window->size(), QSize(1600, 1000));
+    QApplication::processEvents();
+    QVERIFY(page->listView()->width() > listBefore.width() + 800);
+    QVERIFY(page->listView()->height() > listBefore.height() + 150);
+    QVERIFY(page->logBox()->height() > logBefore.height() + 100);
+    QVERIFY(page->listView()->columnWidth(ItemListModel::kTitle) > titleBefore + 300);
+    QVERIFY(page->listView()->columnWidth(ItemListModel::kLink) > linkBefore + 200);
+    QCOMPARE(page->listView()->columnWidth(ItemListModel::kPrice), priceBefore);
+    // The columns fill the list without a horizontal scroll bar.
+    int columns = 0;
+    for (int width : page->listView()->columnWidths()) columns += width;
+    QCOMPARE(columns, page->listView()->viewport()->width());
+    QCOMPARE(window->banner()->width(), 1600);
+  }
+
+  void sizePositionAndColumnWidthsAreKeptAcrossStarts() {
+    QTemporaryDir home;
+    const auto optionsFile = guitest::pathOf(home) / "options" / "options.ini";
+    QList<int> widths;
+    {
+      MainWindow first(QString(), optionsFile, [] {});
+      first.show();
+      first.resize(1100, 760);
+      first.move(40, 30);
+      first.collectPage()->listView()->setColumnWidth(ItemListModel::kPrice, 95);
+      QTRY_COMPARE(first.size(), QSize(1100, 760));
+      widths = first.collectPage()->listView()->columnWidths();
+      // Closing (to the tray, or to the exit question without one) keeps them.
+      first.close();
+    }
+    MainWindow second(QString(), optionsFile, [] {});
+    second.show();
+    QTRY_COMPARE(second.size(), QSize(1100, 760));
+    QCOMPARE(second.pos(), QPoint(40, 30));
+    QCOMPARE(second.collectPage()->listView()->columnWidths(), widths);
+    QCOMPARE(second.collectPage()->listView()->columnWidth(ItemListModel::kPrice), 95);
+  }
+
+  void f1OpensTheHelpPage() {
+    auto window = makeWindow();
+    click(*window, 3);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QCOMPARE(pageTitle(*window), QStringLiteral("帮助"));
+    QCOMPARE(window->toolBar()->selectedItem(), 6);
+    QCOMPARE(window->banner()->picture(), QStringLiteral(":/shopmover/banner6.svg"));
+  }
+
+  void closingToTheTraySaysOnceThatTheProgramGoesOn() {
+    auto window = makeWindow();
+    window->addTrayIcon();
+    QSignalSpy notices(window.get(), &MainWindow::trayNoticeShown);
+    window->hideToTray();
+    QVERIFY(!window->isVisible());
+    window->showFromTray();
+    QVERIFY(window->isVisible());
+    window->hideToTray();
+    QCOMPARE(notices.count(), 1);
+  }
+
+  void leavingTheSettingsWithUnsavedChangesAsks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("save") << int(QMessageBox::Save) << QStringLiteral("采集") << true << true;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << QStringLiteral("采集") << false
+                             << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << QStringLiteral("配置") << false << true;
+  }
+
+  void leavingTheSettingsWithUnsavedChangesAsks() {
+    QFETCH(int, answer);
+    QFETCH(QString, page);
+    QFETCH(bool, saved);
+    QFETCH(bool, boxShown);
+    QTemporaryDir home;
+    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
+    window.configPage()->loadFromFile();
+    window.show();
+    click(window, 5);
+    auto* adjust = window.configPage()->findChild<QCheckBox*>(QStringLiteral("adjustPrice"));
+    adjust->setChecked(true);
+
+    MessageBox::setNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    // The save then says how it went.
+    if (answer == QMessageBox::Save) MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(window, 2);
+    const std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QVERIFY(!asked.empty());
+    QCOMPARE(asked[0].buttons, QStringList({"保存", "放弃", "取消"}));
+    QCOMPARE(pageTitle(window), page);
+    QCOMPARE(window.toolBar()->selectedItem(), page == QStringLiteral("配置") ? 5 : 2);
+    QCOMPARE(adjust->isChecked(), boxShown);
+    QCOMPARE(window.configPage()->hasUnsavedChanges(), answer == QMessageBox::Cancel);
+    QCOMPARE(std::filesystem::exists(guitest::pathOf(home) / "options" / "options.ini"), saved);
+
+    // Without changes the page is left without a question.
+    if (answer != QMessageBox::Cancel) {
+      click(window, 5);
+      click(window, 1);
+      QVERIFY(MessageBox::takeAnswered().empty());
+      QCOMPARE(pageTitle(window), QStringLiteral("开始"));
+    }
+  }
+
+  void qtsOwnTextsAreChinese() {
+    QVERIFY(installQtChinese(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Question, QString(), QString(),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY2(box.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("取消")),
+             qPrintable(box.button(QMessageBox::Cancel)->text()));
+    QVERIFY(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
   }
 
   void helpPageShowsOwnHelpText() {

@@ -11,6 +11,7 @@
 
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
+#include "app/qtChinese.h"
 #include "collectRunShots.h"
 
 using namespace shopmover;
@@ -35,6 +36,7 @@ void clickToolBarItem(MainWindow& window, int item) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  installQtChinese(app);
   if (argc != 2) {
     std::fprintf(stderr, "usage: shopmover-screenshots OUTPUT_DIR\n");
     return 2;
@@ -59,17 +61,29 @@ int main(int argc, char* argv[]) {
   window.configPage()->loadFromFile();
   window.collectPage()->setPackagePath("/home/seller/csv1383105600.csv");
   window.show();
-  const char* names[] = {"page1-start", "page2-single",   "page3-list",
-                         "page4-store", "page5-settings", "page6-help"};
-  for (int item = 1; item <= 6; ++item) {
-    clickToolBarItem(window, item);
-    QApplication::processEvents();
-    ok &= save(window, folder, QString::fromLatin1(names[item - 1]));
-  }
+  // Every page as small as the window gets, and large.
+  const auto savePages = [&](const QString& size) {
+    const char* names[] = {"page1-start", "page2-single",   "page3-list",
+                           "page4-store", "page5-settings", "page6-help"};
+    for (int item = 1; item <= 6; ++item) {
+      window.chooseItem(item);
+      QApplication::processEvents();
+      ok &= save(window, folder, QString::fromLatin1(names[item - 1]) + size);
+    }
+  };
+  savePages(QStringLiteral("-min"));
+  window.resize(1600, 1000);
+  savePages(QStringLiteral("-1600x1000"));
+  window.resize(window.minimumSize());
+  window.chooseItem(1);
 
   ok &= screenshots::saveCollectRun(
       window, std::filesystem::path(home.path().toStdString()),
       [&folder](QWidget& widget, const QString& name) { return save(widget, folder, name); });
+  window.resize(1600, 1000);
+  QApplication::processEvents();
+  ok &= save(window, folder, QStringLiteral("page8-collect-done-1600x1000"));
+  window.resize(window.minimumSize());
 
   clickToolBarItem(window, 7);
   QApplication::processEvents();

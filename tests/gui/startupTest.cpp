@@ -146,6 +146,7 @@ class StartupTest : public QObject {
     QVERIFY2(boxes[0].text.startsWith(kFailure + QLatin1Char('\n')), qPrintable(boxes[0].text));
     QVERIFY(boxes[0].text.contains(QStringLiteral("[keys]")));
     QVERIFY(boxes[0].text.contains(QStringLiteral("config_server")));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
   }
 
   void sellersOwnKeysStartTheWindowWithoutAskingTheConfigurationServer() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +122,76 @@ TEST_F(ListFileTest, ImportOfAFileThatCannotBeOpenedGivesNothing) {
   const auto none = readListFile(writeBytes("junk.txt", "no rows here\r\n"));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
+}
+
+TEST_F(ListFileTest, TellsWhatAFileThatIsNoListIs) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ListFileKind kind;
+    size_t rows;
+  } cases[] = {
+      {"empty", "", ListFileKind::empty, 0},
+      {"workbook", std::string("PK\x03\x04\x14\0", 6) + "T||1||2||L\r\n", ListFileKind::notAList,
+       0},
+      {"old workbook", "\xD0\xCF\x11\xE0T||1||2||L\r\n", ListFileKind::notAList, 0},
+      {"PDF", "%PDF-1.4\nT||1||2||L\n", ListFileKind::notAList, 0},
+      {"NUL byte", std::string("T||1||2||L\r\n\0", 13), ListFileKind::notAList, 0},
+      {"no row", "a,b,c\r\nx||y\r\n", ListFileKind::notAList, 0},
+      {"one row among others", "a,b,c\r\nT||1||2||L\r\n", ListFileKind::list, 1},
+  };
+  for (const Case& c : cases) {
+    const ListFileContents contents = listFileContents(c.bytes);
+    EXPECT_EQ(contents.kind, c.kind) << c.what;
+    EXPECT_EQ(contents.rows.size(), c.rows) << c.what;
+  }
+  EXPECT_EQ(loadListFile(folder_ / "missing.txt").kind, ListFileKind::unreadable);
+  EXPECT_EQ(loadListFile(folder_).kind, ListFileKind::unreadable);
+}
+
+TEST_F(ListFileTest, ReadsUtf8WithOrWithoutMarkAndEverythingElseAsGbk) {
+  const std::string utf8Line = "红色 连衣裙||11||9.90||http://item/11\r\n";
+  const ItemListRow expected{
+      .title = gbk("红色 连衣裙"), .price = "9.90", .link = "http://item/11", .id = "11"};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string title;
+  } cases[] = {
+      {"GBK", gbk(utf8Line), expected.title},
+      {"UTF-8", utf8Line, expected.title},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8Line, expected.title},
+      {"ASCII with mark",
+       "\xEF\xBB\xBF"
+       "Cup||11||9.90||http://item/11\r\n",
+       "Cup"},
+      // A UTF-8 character in a note line, but GBK text after it: all of it is GBK.
+      {"GBK after UTF-8", "\xC3\xA9 note\r\n" + gbk("你好||11||1||L\r\n"), gbk("你好")},
+      // A surrogate coded in three bytes is no valid UTF-8.
+      {"encoded surrogate", "\xED\xA0\x80||11||9.90||http://item/11\r\n", "\xED\xA0\x80"},
+  };
+  for (const Case& c : cases) {
+    const ListFileContents contents = listFileContents(c.bytes);
+    ASSERT_EQ(contents.kind, ListFileKind::list) << c.what;
+    EXPECT_EQ(contents.rows.front().title, c.title) << c.what;
+    EXPECT_EQ(contents.rows.front().id, "11") << c.what;
+  }
+}
+
+TEST_F(ListFileTest, ReportsProgressOverLongFiles) {
+  std::string text;
+  for (int line = 0; line < 100000; ++line) {
+    text += "T||" + std::to_string(line) + "||1.00||http://item/" + std::to_string(line) + "\r\n";
+  }
+  std::vector<size_t> reported;
+  const ListFileContents contents = listFileContents(text, [&](size_t done, size_t total) {
+    EXPECT_EQ(total, text.size());
+    reported.push_back(done);
+  });
+  EXPECT_EQ(contents.rows.size(), 100000u);
+  ASSERT_GE(reported.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_LE(reported.back(), text.size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -37,31 +38,44 @@ std::vector<std::string> allGroups(const std::string& text, const std::string& p
   return found;
 }
 
-TEST(ListSpreadsheetTest, WritesCaptionsThenTitlePriceAndLinkAllAsText) {
+// The attributes of cell `ref` in the sheet, and its value.
+std::string cell(const std::string& sheet, const std::string& ref) {
+  const std::regex expression("<c r=\"" + ref + "\"([^>]*)>(<v>([^<]*)</v>)?");
+  std::smatch match;
+  return std::regex_search(sheet, match, expression) ? match[1].str() + "|" + match[3].str()
+                                                     : std::string("<none>");
+}
+
+TEST(ListSpreadsheetTest, WritesNameIdPriceAndAddressWithNumbersAndLinks) {
   const fs::path file = fs::temp_directory_path() / "listSpreadsheetTest" / kListSpreadsheetName;
   fs::create_directories(file.parent_path());
   const std::vector<ItemListRow> rows{
       {.title = gbk("红色 连衣裙"), .price = "012.50", .link = "http://i/item.htm?id=1", .id = "1"},
-      {.title = "Cup", .price = "", .link = "http://i/item.htm?id=22", .id = "22"},
+      {.title = "Cup", .price = "", .link = "not a link", .id = "00022"},
+      {.title = "Mug", .price = "12.00 - 15.00", .link = "https://i/x", .id = "33"},
   };
   ASSERT_TRUE(writeListSpreadsheet(file, rows));
 
-  const std::string strings = zipMember(file, "xl/sharedStrings.xml");
-  EXPECT_EQ(allGroups(strings, "<t>([^<]*)</t>"),
-            (std::vector<std::string>{"宝贝名称", "宝贝价格", "宝贝地址", "红色 连衣裙", "012.50",
-                                      "http://i/item.htm?id=1", "Cup", "http://i/item.htm?id=22"}));
+  const std::vector<std::string> strings =
+      allGroups(zipMember(file, "xl/sharedStrings.xml"), "<t>([^<]*)</t>");
+  ASSERT_GE(strings.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(strings.begin(), strings.begin() + 4),
+            (std::vector<std::string>{"名称", "ID", "价格", "地址"}));
+  EXPECT_NE(std::find(strings.begin(), strings.end(), "红色 连衣裙"), strings.end());
+  EXPECT_NE(std::find(strings.begin(), strings.end(), "00022"), strings.end());
 
   const std::string sheet = zipMember(file, "xl/worksheets/sheet1.xml");
-  EXPECT_EQ(allGroups(sheet, "<c r=\"([A-Z]+[0-9]+)\""),
-            (std::vector<std::string>{"A1", "B1", "C1", "A2", "B2", "C2", "A3", "B3", "C3"}));
-  // Every cell carries the one style whose number format is text ("@", built-in 49).
-  const std::vector<std::string> styles = allGroups(sheet, "<c r=\"[A-Z0-9]+\" s=\"([0-9]+)\"");
-  ASSERT_EQ(styles.size(), 9u);
-  for (const std::string& style : styles) EXPECT_EQ(style, styles[0]);
-  const std::vector<std::string> cellFormats =
-      allGroups(zipMember(file, "xl/styles.xml"), "<xf numFmtId=\"([0-9]+)\"[^>]*xfId=");
-  ASSERT_GT(cellFormats.size(), std::stoul(styles[0]));
-  EXPECT_EQ(cellFormats[std::stoul(styles[0])], "49");
+  // A plain decimal price is a number; anything else stays text, ids too.
+  EXPECT_EQ(cell(sheet, "C2").find("t=\"s\""), std::string::npos) << cell(sheet, "C2");
+  EXPECT_TRUE(cell(sheet, "C2").ends_with("|12.5")) << cell(sheet, "C2");
+  EXPECT_NE(cell(sheet, "C4").find("t=\"s\""), std::string::npos);
+  EXPECT_NE(cell(sheet, "B3").find("t=\"s\""), std::string::npos);
+  // Web addresses are links; other texts are not.
+  EXPECT_EQ(allGroups(sheet, "<hyperlink ref=\"([A-Z0-9]+)\""),
+            (std::vector<std::string>{"D2", "D4"}));
+  const std::string links = zipMember(file, "xl/worksheets/_rels/sheet1.xml.rels");
+  EXPECT_NE(links.find("Target=\"http://i/item.htm?id=1\""), std::string::npos);
+  EXPECT_NE(links.find("Target=\"https://i/x\""), std::string::npos);
   fs::remove_all(file.parent_path());
 }
 

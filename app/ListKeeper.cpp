@@ -1,0 +1,63 @@
+#include "app/ListKeeper.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
+
+#include "sources/listFile.h"
+
+namespace shopmover {
+
+namespace {
+constexpr std::chrono::milliseconds kWriteGap(1000);
+
+void writeKeptList(const std::filesystem::path& file, const std::vector<ItemListRow>& rows) {
+  std::error_code ignored;
+  std::filesystem::create_directories(file.parent_path(), ignored);
+  // A list that cannot be kept is still the list on screen; nothing to tell.
+  writeListFile(file, rows);
+}
+}  // namespace
+
+ListKeeper::ListKeeper(ItemListModel& model, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      scheduledWrite_(
+          this, [this] { startWrite(); }, kWriteGap) {
+  connect(&write_, &QFutureWatcher<void>::finished, this, [this] {
+    if (unwritten_) scheduledWrite_.request();
+  });
+}
+
+ListKeeper::~ListKeeper() {
+  if (unwritten_) {
+    keepNow();
+  } else {
+    write_.waitForFinished();
+  }
+}
+
+void ListKeeper::keepIn(std::filesystem::path file) {
+  if (!file_.empty()) return;
+  ListFileContents kept = loadListFile(file);
+  if (kept.kind == ListFileKind::list) model_.replaceRows(std::move(kept.rows));
+  file_ = std::move(file);
+  connect(&model_, &ItemListModel::rowCountChanged, this, [this] {
+    unwritten_ = true;
+    scheduledWrite_.request();
+  });
+}
+
+void ListKeeper::startWrite() {
+  if (file_.empty() || !unwritten_ || write_.isRunning()) return;
+  unwritten_ = false;
+  write_.setFuture(QtConcurrent::run(writeKeptList, file_, model_.rows()));
+}
+
+void ListKeeper::keepNow() {
+  write_.waitForFinished();
+  if (file_.empty()) return;
+  unwritten_ = false;
+  writeKeptList(file_, model_.rows());
+}
+
+}  // namespace shopmover

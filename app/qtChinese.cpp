@@ -1,0 +1,24 @@
+#include "app/qtChinese.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace shopmover {
+
+bool installQtChinese(QCoreApplication& app) {
+  auto* translator = new QTranslator(&app);
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  for (const QString& folder :
+       {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+    if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+      QLocale::setDefault(chinese);
+      return QCoreApplication::installTranslator(translator);
+    }
+  }
+  delete translator;
+  return false;
+}
+
+}  // namespace shopmover
