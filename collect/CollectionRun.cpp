@@ -15,6 +15,7 @@
 #include "collect/pictureFetch.h"
 #include "collect/pictureNames.h"
 #include "collect/pictures.h"
+#include "net/SecureFailureLog.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
@@ -52,6 +53,13 @@ struct CollectionRunState {
     host.log(logLine(message));
   }
 
+  // Names the host of `address` in the log the first time a secure connection
+  // to it fails.
+  void logSecureFailure(std::string_view address, std::string_view reason) {
+    if (reason.empty()) return;
+    if (const std::string line = secureFailures.lineFor(address, reason); !line.empty()) log(line);
+  }
+
   RunHost& host;
   const AppKeyList keys;
   const ServiceConfig services;
@@ -68,6 +76,7 @@ struct CollectionRunState {
   std::atomic<int> workersExited{0};
   std::atomic<int> itemsDone{0};
   PictureNamer namer;
+  SecureFailureLog secureFailures;
 
   std::mutex packageLock;
   std::string packageRows;  // the rows in the order the items finished
@@ -105,8 +114,11 @@ class Worker final : public PictureWorker {
 
   std::string fetchPicture(std::string_view address) override {
     run_.checkpoint();
-    std::string bytes = shopmover::fetchPicture(address, itemPage_, run_.stop.get_token());
+    std::string secureFailure;
+    std::string bytes =
+        shopmover::fetchPicture(address, itemPage_, run_.stop.get_token(), &secureFailure);
     run_.checkpoint();
+    run_.logSecureFailure(address, secureFailure);
     return bytes;
   }
 
@@ -195,10 +207,13 @@ class Worker final : public PictureWorker {
       return false;
     }
     run_.checkpoint();
+    std::string secureFailure;
     RequestOptions options;
     options.stop = run_.stop.get_token();
+    options.secureFailureOut = &secureFailure;
     const std::string body = requestWithTimeLimit(address, options);
     run_.checkpoint();
+    run_.logSecureFailure(address, secureFailure);
     reply_.load(std::string_view(body).substr(0, body.find('\0')));
     return reply_.valueAt("@1/msg").empty();
   }

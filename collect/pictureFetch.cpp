@@ -6,7 +6,7 @@
 namespace shopmover {
 
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         std::stop_token stop) {
+                         std::stop_token stop, std::string* secureFailure) {
   if (!startsWithText(address, "http://", true) && !startsWithText(address, "https://", true)) {
     return {};
   }
@@ -14,6 +14,7 @@ std::string fetchPicture(std::string_view address, std::string_view itemPageAddr
   RequestOptions options;
   options.headers = referer;
   options.stop = std::move(stop);
+  options.secureFailureOut = secureFailure;
   return requestWithTimeLimit(address, options);
 }
 

@@ -11,8 +11,9 @@ namespace shopmover {
 
 // The picture's bytes, or empty bytes when it cannot be read within the time
 // limit or a stop is requested through `stop`. Only http and https addresses are read: an
-// address taken from a reply never reads a local file.
+// address taken from a reply never reads a local file. When no secure
+// connection could be made, *secureFailure receives why.
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         std::stop_token stop);
+                         std::stop_token stop, std::string* secureFailure);
 
 }  // namespace shopmover

@@ -15,4 +15,9 @@ std::string SecureFailureLog::lineFor(std::string_view url, std::string_view rea
          std::string(reason) + "\r\n";
 }
 
+void SecureFailureLog::forgetAll() {
+  std::lock_guard lock(mutex_);
+  named_.clear();
+}
+
 }  // namespace shopmover

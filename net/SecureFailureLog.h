@@ -16,6 +16,8 @@ class SecureFailureLog {
   // host of `url` that failed for `reason`, or empty when that host was named
   // before.
   std::string lineFor(std::string_view url, std::string_view reason);
+  // Every host may be named again.
+  void forgetAll();
 
  private:
   std::mutex mutex_;

@@ -28,6 +28,7 @@ void ListingCrawl::startListingCrawl(SourceMode mode, CrawlSettings settings, in
   settings_.pageTotal = total;
   settings_.pagesClaimed = 0;
   listingRefused_ = false;
+  secureFailures_.forgetAll();
   for (int threadNumber = 1; threadNumber <= kThreadCount; ++threadNumber) {
     threads_.emplace_back(&ListingCrawl::crawlListingPages, this, threadNumber);
     ++runningThreads_;
@@ -73,6 +74,10 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
     if (stopping_.stop_requested()) break;
     host_.log(logLine(threadText + gbk("  正在读取宝贝列表 第：  ") + formatInteger(page) + " /" +
                       formatInteger(pageTotal) + gbk(" 页\r\n")));
+    if (!pageText.secureFailure.empty()) {
+      const std::string line = secureFailures_.lineFor(address, pageText.secureFailure);
+      if (!line.empty()) host_.log(logLine(line));
+    }
     if (const PageRefusal refusal = pageRefusalOf(pageText); refusal != PageRefusal::none) {
       host_.log(logLine(refusedPageMessage(refusal, address)));
       // The marketplace answers the listing's other pages alike: read none.

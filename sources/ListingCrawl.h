@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/SecureFailureLog.h"
 #include "sources/CrawlSettings.h"
 #include "sources/ListHost.h"
 #include "sources/SourceMode.h"
@@ -61,6 +62,8 @@ class ListingCrawl {
   // handed out and no finish line is logged.
   bool listingRefused_ = false;
   int runningThreads_ = 0;
+  // Hosts this crawl could not reach securely, each logged once.
+  SecureFailureLog secureFailures_;
   // Set once, by the destructor; also ends the fetches under way.
   std::stop_source stopping_;
   std::vector<std::thread> threads_;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "net/SecureFailureLog.h"
 #include "sources/characterReferences.h"
 #include "sources/fetchPageText.h"
 #include "sources/refusedPage.h"
@@ -19,6 +20,9 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
 // Logs why the marketplace did not serve `page` (fetched from `address`);
 // false when it did.
 bool reportRefusal(const PageText& page, std::string_view address, ListHost& host) {
+  if (!page.secureFailure.empty()) {
+    host.log(logLine(SecureFailureLog().lineFor(address, page.secureFailure)));
+  }
   const PageRefusal refusal = pageRefusalOf(page);
   if (refusal == PageRefusal::none) return false;
   host.log(logLine(refusedPageMessage(refusal, address)));

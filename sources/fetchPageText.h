@@ -15,6 +15,8 @@ struct PageText {
   std::string text;
   // Where the body came from, after redirects; empty when nothing came.
   std::string finalAddress;
+  // Why no secure connection could be made, for the log; empty otherwise.
+  std::string secureFailure;
 };
 
 // A stop requested through `stop` ends the wait at once with an empty page.

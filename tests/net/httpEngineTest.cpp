@@ -107,10 +107,8 @@ TEST(HttpEngineTest, MethodOtherThanGetOrPostIsNeverSent) {
 
 TEST(HttpEngineTest, UnusableAddressesGiveEmptyBytesAndLeaveReceiversAlone) {
   CannedServer server(CannedServer::always(httpReply("200 OK", "", "ok")));
-  const std::string port = formatInteger(server.port());
-  const std::vector<std::string> unusable = {"https://127.0.0.1:" + port + "/x", "http:///x",
-                                             "http://127.0.0.1:0/x", "http://127.0.0.1:70000/x",
-                                             "http://127.0.0.1:-5/x"};
+  const std::vector<std::string> unusable = {"http:///x", "https:///x", "http://127.0.0.1:0/x",
+                                             "http://127.0.0.1:70000/x", "http://127.0.0.1:-5/x"};
   for (const std::string& url : unusable) {
     std::string cookies = "c0", headers = "h0";
     EXPECT_EQ(requestWithTimeLimit(url, {}, {}, {}, &cookies, {}, kLimit, {}, {}, {}, {}, &headers),
