@@ -14,6 +14,6 @@ namespace shopmover {
 // address taken from a reply never reads a local file. When no secure
 // connection could be made, *secureFailure receives why.
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         std::stop_token stop, std::string* secureFailure);
+                         std::stop_token stop, std::string* secureFailure = nullptr);
 
 }  // namespace shopmover

@@ -8,10 +8,12 @@
 namespace shopmover {
 
 inline ServiceConfig servicesOf(const sim::SimServer& server) {
+  // "http://" or "https://", as the server speaks.
+  const std::string scheme = server.baseUrl().substr(0, server.baseUrl().find("//") + 2);
   ServiceConfig services;
-  services.itemHost = server.itemHost();
-  services.mallHost = server.mallHost();
-  services.gatewayHost = server.gatewayHost();
+  services.itemHost = scheme + server.itemHost();
+  services.mallHost = scheme + server.mallHost();
+  services.gatewayHost = scheme + server.gatewayHost();
   services.configServer = server.baseUrl();
   return services;
 }
