@@ -6,7 +6,9 @@
 // handshake. The marketplace runs in a child process, so the CPU time and the
 // peak memory reported are the collecting side's alone: cpu_ms_per_item counts
 // the whole process, worker_cpu_ms_per_item the five workers alone: their own
-// work, including the picture files and the exchanges they run.
+// work, including the picture files and the exchanges they run. The last run
+// speaks TLS (a test CA the collecting side trusts), beside the plain run
+// before it.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -37,7 +40,7 @@ constexpr int kLatencyMs = 20;
 // The simulated marketplace in a child process, talked to through two pipes.
 class ChildMarketplace {
  public:
-  explicit ChildMarketplace(int handshakeMs) {
+  ChildMarketplace(int handshakeMs, bool tls, const std::filesystem::path& caFile) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) std::abort();
@@ -45,7 +48,7 @@ class ChildMarketplace {
     if (pid_ == 0) {
       close(toChild[1]);
       close(fromChild[0]);
-      serve(toChild[0], fromChild[1], handshakeMs);
+      serve(toChild[0], fromChild[1], handshakeMs, tls, caFile);
     }
     close(toChild[0]);
     close(fromChild[1]);
@@ -70,9 +73,11 @@ class ChildMarketplace {
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
 
  private:
-  [[noreturn]] static void serve(int in, int out, int handshakeMs) {
+  [[noreturn]] static void serve(int in, int out, int handshakeMs, bool tls,
+                                 const std::filesystem::path& caFile) {
     sim::SimServer server(
-        {.itemCount = kItems, .latencyMs = kLatencyMs, .handshakeMs = handshakeMs});
+        {.itemCount = kItems, .latencyMs = kLatencyMs, .handshakeMs = handshakeMs, .tls = tls});
+    std::ofstream(caFile) << server.caPem();
     const std::uint16_t port = server.port();
     char go = 0;
     if (write(out, &port, sizeof port) != sizeof port || read(in, &go, 1) != 1) _exit(1);
@@ -130,15 +135,19 @@ double cpuSeconds() {
 
 void BM_CollectionRun(benchmark::State& state) {
   const int handshakeMs = static_cast<int>(state.range(0));
+  const bool tls = state.range(1) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     // Forked before this process starts any thread of its own.
-    ChildMarketplace marketplace(handshakeMs);
+    const std::filesystem::path caFile =
+        std::filesystem::temp_directory_path() / ("run-bench-ca-" + std::to_string(getpid()));
+    ChildMarketplace marketplace(handshakeMs, tls, caFile);
     initNetworking();
-    const std::string base = "http://" + marketplace.host();
+    setExtraCaFile(caFile.string());
+    const std::string base = (tls ? "https://" : "http://") + marketplace.host();
     const AppKeyList keys = loadPresetKeys(base);
     ServiceConfig services;
-    services.itemHost = services.mallHost = services.gatewayHost = marketplace.host();
+    services.itemHost = services.mallHost = services.gatewayHost = base;
     // The item ids the marketplace knows, through its own catalogue generator.
     const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = kItems, .baseUrl = base});
     std::vector<ListedItem> items;
@@ -175,13 +184,15 @@ void BM_CollectionRun(benchmark::State& state) {
     state.counters["worker_cpu_ms_per_item"] = host.workerCpuSeconds() * 1000 / kItems;
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
     std::filesystem::remove_all(folder);
+    std::filesystem::remove(caFile);
     state.ResumeTiming();
   }
 }
 BENCHMARK(BM_CollectionRun)
-    ->ArgName("handshake_ms")
-    ->Arg(40)
-    ->Arg(0)
+    ->ArgNames({"handshake_ms", "tls"})
+    ->Args({40, 0})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
