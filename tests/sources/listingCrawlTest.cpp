@@ -1,13 +1,17 @@
 // The add flow and the listing crawl end to end against the simulated store.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
 #include "sim/SimServer.h"
 #include "sim/httpText.h"
@@ -59,6 +63,49 @@ size_t countOf(const std::vector<std::string>& messages, const std::string& mess
 size_t countStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
   return static_cast<size_t>(
       std::ranges::count_if(messages, [&](const std::string& m) { return m.starts_with(prefix); }));
+}
+
+// Addresses as a seller pastes them from the browser's address bar, against
+// the marketplace over TLS.
+TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
+  sim::SimServer server({.seed = 5, .itemCount = 45, .tls = true});
+  const std::filesystem::path caFile =
+      std::filesystem::temp_directory_path() / ("crawl-ca-" + std::to_string(::getpid()) + ".pem");
+  std::ofstream(caFile) << server.caPem();
+  setExtraCaFile(caFile.string());
+  const ServiceConfig services{.itemHost = "https://" + server.itemHost(),
+                               .mallHost = "https://" + server.mallHost()};
+  const sim::SimItem& first = server.catalogue().items.front();
+  struct Pasted {
+    const char* what;
+    std::string address;
+    SourceMode mode;
+    size_t rows;
+  };
+  const Pasted pasted[] = {
+      {"store", server.storeAddress(), SourceMode::Store, server.catalogue().items.size()},
+      {"item, id after other query values",
+       "https://" + server.itemHost() + "/item.htm?spm=a1z10.1-c.w4002&id=" + first.id,
+       SourceMode::SingleItem, 1},
+      {"category", server.listAddress(1, first.categoryIds.front()), SourceMode::List, 0},
+  };
+  for (const Pasted& paste : pasted) {
+    SCOPED_TRACE(paste.what);
+    ASSERT_TRUE(paste.address.starts_with("https://")) << paste.address;
+    RecordingHost host;
+    ListingCrawl crawl(host, services.itemHost);
+    addSourceToList(paste.address, paste.mode, services, host, crawl);
+    crawl.waitUntilDone();
+    const std::vector<ItemListRow> rows = host.list.rows();
+    if (paste.rows > 0) {
+      EXPECT_EQ(rows.size(), paste.rows);
+    } else {
+      EXPECT_FALSE(rows.empty());
+    }
+    for (const ItemListRow& row : rows) EXPECT_TRUE(row.link.starts_with("https://")) << row.link;
+  }
+  setExtraCaFile({});
+  std::filesystem::remove(caFile);
 }
 
 TEST_F(ListingCrawlTest, StoreOfEachTemplateListsEveryItemOnce) {
