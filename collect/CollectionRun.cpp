@@ -301,9 +301,9 @@ void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
     if (!done[static_cast<size_t>(row - 1)]) run.pendingRows.push_back(row);
   }
   if (opening.resumed) {
-    run.host.log(logLine(gbk(" 接着上次的采集：从采集记录取回 " + formatInteger(run.succeeded) +
-                             " 个宝贝，还剩 " + formatInteger(run.pendingRows.size()) +
-                             " 个待采集\r\n")));
+    run.host.log(
+        logLine(gbk(" 接着上次的采集：从采集记录取回 " + formatInteger(run.succeeded) +
+                    " 个宝贝，还剩 " + formatInteger(run.pendingRows.size()) + " 个待采集\r\n")));
   }
 }
 
