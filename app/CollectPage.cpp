@@ -11,6 +11,7 @@
 
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
+#include "app/ResumeQuestion.h"
 #include "app/textBridge.h"
 #include "sources/addSource.h"
 #include "text/gbkText.h"
@@ -264,7 +265,10 @@ void CollectPage::choosePackagePath() {
 
 void CollectPage::startRun() {
   if (!run_) return;
-  const RunStart start = run_->startRun(toGbk(packagePathBox_->text()));
+  const std::string packagePath = toGbk(packagePathBox_->text());
+  const std::optional<JournalChoice> choice = askAboutUnfinishedRun(this, *run_, packagePath);
+  if (!choice) return;
+  const RunStart start = run_->startRun(packagePath, *choice);
   if (!start.started) {
     if (!start.refusal.empty()) {
       MessageBox::information(this, QStringLiteral("提示"), fromGbk(start.refusal));
