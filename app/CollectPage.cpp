@@ -9,6 +9,7 @@
 
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
+#include "app/ResumeQuestion.h"
 #include "app/pictureFolder.h"
 #include "app/textBridge.h"
 #include "platform/runDirectory.h"
@@ -282,8 +283,11 @@ void CollectPage::startRun() {
   }
   if (runGate_ && !runGate_()) return;
   const std::string packagePath = toGbk(packagePathBox_->text());
-  if (!mayWritePackage(packagePath)) return;
-  const RunStart start = run_->startRun(packagePath);
+  const std::optional<JournalChoice> choice = askAboutUnfinishedRun(this, *run_, packagePath);
+  if (!choice) return;
+  // A resumed run's pictures are in the package's folder already: nothing is cleared.
+  if (*choice != JournalChoice::resume && !mayWritePackage(packagePath)) return;
+  const RunStart start = run_->startRun(packagePath, *choice);
   if (!start.started) {
     if (!start.refusal.empty()) {
       MessageBox::information(this, QStringLiteral("提示"), fromGbk(start.refusal));

@@ -1,5 +1,7 @@
 #include "cli/collectCommand.h"
 
+#include <algorithm>
+
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
 #include "collect/Settings.h"
@@ -14,7 +16,8 @@ namespace shopmover::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: shopmover-cli [--home DIR] collect --list LIST.txt --out PACKAGE.csv\n";
+    "usage: shopmover-cli [--home DIR] collect --list LIST.txt --out PACKAGE.csv "
+    "[--resume | --restart]\n";
 
 // The terminal as the run's front end: log lines go straight to standard
 // error, the list and the options are those read at start.
@@ -45,13 +48,53 @@ int startFailure(std::string_view utf8Message) {
   return kExitStartFailed;
 }
 
+// Takes a flag without a value out of the arguments no option claimed.
+bool takeFlag(std::vector<std::string>& unclaimed, std::string_view flag) {
+  const auto found = std::find(unclaimed.begin(), unclaimed.end(), flag);
+  if (found == unclaimed.end()) return false;
+  unclaimed.erase(found);
+  return true;
+}
+
+// Why the run may not start over the journal an earlier run left, or nothing
+// when it may. Without a choice, a journal is never overwritten or taken up
+// unasked.
+std::optional<std::string> journalProblem(const JournalCheck& check, JournalChoice choice,
+                                          const std::string& packagePath) {
+  using State = JournalCheck::State;
+  if (check.state == State::none) return std::nullopt;
+  if (check.state == State::busy) return gbkToUtf8(check.reason) + "\n";
+  const std::string why = check.state == State::notResumable
+                              ? "it cannot be resumed: " + gbkToUtf8(check.reason) + "\n"
+                              : "";
+  if (choice == JournalChoice::none) {
+    return "the last run into " + gbkToUtf8(packagePath) + " did not finish (" +
+           std::to_string(check.done) + " of " + std::to_string(check.total) +
+           " items collected); " + why + "run again with --resume to go on with it or with " +
+           "--restart to start over\n";
+  }
+  if (choice == JournalChoice::resume && check.state == State::notResumable) {
+    return "the last run into " + gbkToUtf8(packagePath) +
+           " cannot be resumed: " + gbkToUtf8(check.reason) +
+           "\nrun again with --restart to start over\n";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int collectCommand(const CommandLine& line) {
-  const CommandOptions options = readCommandOptions(line.arguments, {"--list", "--out"});
+  CommandOptions options = readCommandOptions(line.arguments, {"--list", "--out"});
   const std::optional<std::string> listFile = options.value("--list");
   const std::optional<std::string> packageFile = options.value("--out");
-  if (!listFile || !packageFile || !options.unknown.empty()) return startFailure(kUsage);
+  const bool resume = takeFlag(options.unknown, "--resume");
+  const bool restart = takeFlag(options.unknown, "--restart");
+  if (!listFile || !packageFile || !options.unknown.empty() || (resume && restart)) {
+    return startFailure(kUsage);
+  }
+  const JournalChoice choice = resume    ? JournalChoice::resume
+                               : restart ? JournalChoice::restart
+                                         : JournalChoice::none;
 
   const ServiceConfig services = prepareServices(line.home);
   const StartupKeys keys = loadStartupKeys(services);
@@ -68,12 +111,15 @@ int collectCommand(const CommandLine& line) {
   // folder the package goes into is made when missing; one that cannot be
   // made shows when the package is written.
   const std::filesystem::path packageFilePath = std::filesystem::absolute(*packageFile);
-  std::error_code ignored;
-  std::filesystem::create_directories(packageFilePath.parent_path(), ignored);
   const std::string packagePath = gbkFromPath(packageFilePath);
   TerminalHost host(std::move(*rows), settings);
   CollectionRun run(host, keys.keys, services);
-  const RunStart start = run.startRun(packagePath);
+  if (const auto problem = journalProblem(run.checkJournal(packagePath), choice, packagePath)) {
+    return startFailure(*problem);
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(packageFilePath.parent_path(), ignored);
+  const RunStart start = run.startRun(packagePath, choice);
   if (!start.started) return startFailure(gbkToUtf8(start.refusal) + "\n");
   const RunCompletion completion = host.waitForEnd();
 

@@ -26,6 +26,8 @@ constexpr Command kCommands[] = {
 constexpr std::string_view kUsage =
     "usage: shopmover-cli [--home DIR] COMMAND ...\n"
     "  collect --list LIST.txt --out PACKAGE.csv   collect the listed items into a data package\n"
+    "      --resume    go on with the unfinished last run into PACKAGE.csv\n"
+    "      --restart   discard the unfinished last run and collect everything\n"
     "  list --mode item|list|store ADDRESS... --out LIST.txt\n"
     "      add items, category listings or stores to an item list file\n"
     "  --help, -h    show this text        --version    show the version\n"

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "collect/RunJournal.h"
 #include "collect/itemReader.h"
 #include "collect/itemRequest.h"
 #include "collect/packagePath.h"
@@ -64,12 +65,32 @@ struct CollectionRunState {
   const AppKeyList keys;
   const ServiceConfig services;
 
+  // Lets go of the journal: deleted once the package is whole, kept otherwise
+  // for a later run to take up. Only the first call acts.
+  void endJournal(bool packageWritten) {
+    std::lock_guard lock(journalEndLock);
+    if (journalEnded) return;
+    journalEnded = true;
+    journal.close();
+    std::error_code ignored;
+    if (packageWritten) std::filesystem::remove(journalPath(packagePath), ignored);
+    journalLock.release();
+  }
+
   // Taken once when the run starts.
   int itemTotal = 0;
   std::vector<ListedItem> items;
+  Settings settings;
   PackageFormat format = PackageFormat::assistant5;
   std::string packagePath;
   std::string pictureFolder;
+  std::vector<int> pendingRows;  // the rows to collect; the journal gave the others
+
+  FileLock journalLock;
+  RunJournal journal;
+  std::mutex journalEndLock;
+  bool journalEnded = false;
+  std::atomic<bool> journalFailed{false};  // a record could not be written: the run winds down
 
   std::atomic<int> rowsClaimed{0};
   std::atomic<int> workersFinished{0};
@@ -124,16 +145,16 @@ class Worker final : public PictureWorker {
 
  private:
   void collectRows() {
-    const int total = run_.itemTotal;
+    const int total = static_cast<int>(run_.pendingRows.size());
     const int keyCount = static_cast<int>(run_.keys.size());
-    while (run_.rowsClaimed.load() < total) {
+    while (run_.rowsClaimed.load() < total && !run_.journalFailed) {
       if (keyIndex_ == keyCount) keyIndex_ = 0;
       ++keyIndex_;
       run_.checkpoint();
-      const int row = ++run_.rowsClaimed;
-      if (row > total) break;
-      currentRow_ = row;
-      collectItem(row);
+      const int claim = ++run_.rowsClaimed;
+      if (claim > total) break;
+      currentRow_ = run_.pendingRows[static_cast<size_t>(claim - 1)];
+      collectItem(currentRow_);
     }
   }
 
@@ -146,8 +167,7 @@ class Worker final : public PictureWorker {
     fetchReplyRotatingKeys(listed.itemId);
     log(gbk(thread + "  开始获取 第：" + progress + " 个宝贝   基本信息！\r\n"));
 
-    Settings settings = run_.host.settings();
-    settings.packageFormat = run_.format;
+    const Settings& settings = run_.settings;
     ItemRecord item = readItemBasics(reply_, settings);
     item.num_iid = listed.itemId;
     log(gbk(thread + "  获取成功 第：" + progress + " 个宝贝   基本信息！\r\n"));
@@ -163,14 +183,32 @@ class Worker final : public PictureWorker {
     mainPictures(item, reply_, pictures);
     propertyPictures(item, reply_, pictures);
 
-    if (!item.title.empty()) {
-      const std::string rowText = packageRow(item, run_.format, run_.services.mallHost);
+    ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}};
+    if (outcome.succeeded) {
+      outcome.row = packageRow(item, run_.format, run_.services.mallHost);
+      outcome.pictureFiles = std::move(item.pictureFiles);
+    }
+    if (!record(outcome)) return;
+    if (outcome.succeeded) {
       std::lock_guard lock(run_.packageLock);
-      run_.packageRows += rowText;
+      run_.packageRows += outcome.row;
       ++run_.succeeded;
     }
     log(gbk(" " + thread + " 第：" + progress + " 个宝贝 下载完成！\r\n"));
     ++run_.itemsDone;
+  }
+
+  // The item counts as done only once its record is on the disk. The first
+  // record that cannot be written (a full disk) winds the run down: no
+  // further item is claimed and no package is written.
+  bool record(const ItemOutcome& outcome) {
+    std::string error;
+    if (run_.journal.append(outcome, &error)) return true;
+    if (!run_.journalFailed.exchange(true)) {
+      log(gbk(" 采集记录写入失败，采集停止，不写数据包：") + run_.packagePath + gbk(".journal：") +
+          utf8ToGbk(error) + "\r\n");
+    }
+    return false;
   }
 
   // The reply for the item with the key in use; on an error reply the next
@@ -227,16 +265,21 @@ class Worker final : public PictureWorker {
       rows = std::move(run_.packageRows);
     }
     const int failed = run_.itemTotal - succeeded;
-    log(gbk(" 线程：" + formatInteger(number_) + " 第：" + formatInteger(currentRow_) + "/" +
-            formatInteger(run_.itemTotal) + " 个宝贝 下载完成！成功： " + formatInteger(succeeded) +
-            " 失败：" + formatInteger(failed) + " 正在写文件...\r\n"));
-    std::string error;
-    const bool written = writePackageFile(pathFromGbk(run_.packagePath), run_.format, rows, &error);
-    if (written) {
-      log(gbk(" 文件写成功！\r\n"));
-    } else {
-      log(gbk(" 文件写入失败！") + run_.packagePath + gbk("：") + utf8ToGbk(error) + "\r\n");
+    std::string error = "the run journal could not be written";
+    bool written = false;
+    if (!run_.journalFailed) {
+      log(gbk(" 线程：" + formatInteger(number_) + " 第：" + formatInteger(currentRow_) + "/" +
+              formatInteger(run_.itemTotal) + " 个宝贝 下载完成！成功： " +
+              formatInteger(succeeded) + " 失败：" + formatInteger(failed) + " 正在写文件...\r\n"));
+      error.clear();
+      written = writePackageFile(pathFromGbk(run_.packagePath), run_.format, rows, &error);
+      if (written) {
+        log(gbk(" 文件写成功！\r\n"));
+      } else {
+        log(gbk(" 文件写入失败！") + run_.packagePath + gbk("：") + utf8ToGbk(error) + "\r\n");
+      }
     }
+    run_.endJournal(written);
     std::lock_guard lock(run_.stateLock);
     if (run_.stop.stop_requested()) return;
     run_.ended = true;
@@ -258,6 +301,27 @@ class Worker final : public PictureWorker {
   RegexMatcher characterMatcher_;
 };
 
+// The rows the journal gave go into the package as they are; the other rows
+// of the list are left to the workers.
+void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
+  const std::vector<ItemOutcome>& taken = opening.taken;
+  std::vector<bool> done(static_cast<size_t>(run.itemTotal), false);
+  for (const ItemOutcome& outcome : taken) {
+    run.packageRows += outcome.row;
+    done[static_cast<size_t>(outcome.position - 1)] = true;
+  }
+  run.succeeded = static_cast<int>(taken.size());
+  run.itemsDone = run.succeeded;
+  for (int row = 1; row <= run.itemTotal; ++row) {
+    if (!done[static_cast<size_t>(row - 1)]) run.pendingRows.push_back(row);
+  }
+  if (opening.resumed) {
+    run.host.log(
+        logLine(gbk(" 接着上次的采集：从采集记录取回 " + formatInteger(run.succeeded) +
+                    " 个宝贝，还剩 " + formatInteger(run.pendingRows.size()) + " 个待采集\r\n")));
+  }
+}
+
 }  // namespace
 
 CollectionRun::CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services)
@@ -271,7 +335,15 @@ CollectionRun::~CollectionRun() {
   }
 }
 
-RunStart CollectionRun::startRun(const std::string& packagePath) {
+JournalCheck CollectionRun::checkJournal(const std::string& packagePath) {
+  std::vector<ListedItem> items;
+  const int itemTotal = host_.listedItemCount();
+  for (int row = 1; row <= itemTotal; ++row) items.push_back(host_.listedItem(row));
+  return shopmover::checkJournal(packagePath,
+                                 runIdentity(items, host_.settings(), services_.mallHost));
+}
+
+RunStart CollectionRun::startRun(const std::string& packagePath, JournalChoice choice) {
   if (running()) return {};
   const int itemTotal = host_.listedItemCount();
   if (itemTotal <= 0) return {};
@@ -284,14 +356,20 @@ RunStart CollectionRun::startRun(const std::string& packagePath) {
     return {false, problem};
   }
 
-  joinEndedRuns();
-  if (current_) retired_.push_back(std::move(current_));
   auto run = std::make_shared<CollectionRunState>(host_, keys_, services_);
   run->itemTotal = itemTotal;
   run->items.reserve(static_cast<size_t>(itemTotal));
   for (int row = 1; row <= itemTotal; ++row) run->items.push_back(host_.listedItem(row));
+  run->settings = settings;
   run->format = settings.packageFormat;
   run->packagePath = packagePath;
+  const JournalOpening opening =
+      openJournal(packagePath, runIdentity(run->items, settings, services_.mallHost), choice,
+                  run->journalLock, run->journal);
+  if (!opening.refusal.empty()) return {false, opening.refusal};
+  takeOverRecords(*run, opening);
+  joinEndedRuns();
+  if (current_) retired_.push_back(std::move(current_));
   run->pictureFolder = split.dir + split.baseName;
   run->completion.total = itemTotal;
   run->completion.packagePath = packagePath;
@@ -321,6 +399,7 @@ void CollectionRun::stopRun() {
     current_->stop.request_stop();
   }
   current_->resume.notify_all();
+  current_->endJournal(false);
 }
 
 bool CollectionRun::running() const {

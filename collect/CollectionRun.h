@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "collect/RunHost.h"
+#include "collect/journalOpening.h"
 #include "collect/presetKeys.h"
 #include "net/ServiceConfig.h"
 
@@ -41,18 +42,24 @@ class CollectionRun {
   CollectionRun(const CollectionRun&) = delete;
   CollectionRun& operator=(const CollectionRun&) = delete;
 
+  // The journal an earlier run left beside `packagePath` (GBK), as a run over
+  // the item list and the options as they stand now would find it.
+  JournalCheck checkJournal(const std::string& packagePath);
+
   // Starts a run over the item list as it stands now, writing the package to
   // `packagePath` (GBK) and its pictures to the folder beside it named like
-  // it. The path, the package layout and the listed items are taken once,
-  // here, for the whole run.
-  RunStart startRun(const std::string& packagePath);
+  // it. The path, the options and the listed items are taken once, here, for
+  // the whole run. The run keeps a journal beside the package, and `choice`
+  // says what becomes of one an earlier run left there.
+  RunStart startRun(const std::string& packagePath, JournalChoice choice = JournalChoice::none);
 
   // Pauses the workers at their next step, or lets paused workers go on.
   // Returns true when the run is now paused.
   bool togglePause();
 
   // Ends the run at once: its workers write no further line, add no row and
-  // write no package; a fetch in flight is abandoned. Does not wait.
+  // write no package; a fetch in flight is abandoned; the journal stays for a
+  // later run to take up. Does not wait.
   void stopRun();
 
   bool running() const;

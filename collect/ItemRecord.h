@@ -4,6 +4,7 @@
 // field whose element is missing from the reply is empty. A plain value type.
 
 #include <string>
+#include <vector>
 
 namespace shopmover {
 
@@ -36,6 +37,8 @@ struct ItemRecord {
   std::string property_alias;
   std::string desc;
   std::string pictures;  // built by the picture pass
+  // The picture files the package row names (GBK paths), noted by the picture pass.
+  std::vector<std::string> pictureFiles;
 };
 
 }  // namespace shopmover

@@ -3,10 +3,10 @@
 // the terminal) only through this interface; the GUI implements it by handing
 // each call to its UI thread, the command line and the tests directly.
 //
-// Threads: listedItemCount and listedItem are called only from startRun, on
-// the caller's thread. log, settings and runFinished are called from worker
-// threads; log and runFinished must not wait for the front end's thread (post
-// and return), and settings must return promptly with the current values.
+// Threads: listedItemCount, listedItem and settings are called only from
+// startRun and checkJournal, on the caller's thread. log and runFinished are
+// called from worker threads (log also from startRun); they must not wait for
+// the front end's thread (post and return).
 
 #include <string>
 

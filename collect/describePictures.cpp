@@ -94,6 +94,7 @@ class DescriptionRun {
       const std::string file =
           folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
       if (!writePictureFile(file, bytes)) return false;
+      item_.pictureFiles.push_back(file);
       replaceAddress(matched, fileUrl(file));
       return true;
     };

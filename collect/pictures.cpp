@@ -43,6 +43,7 @@ void storeListedPictures(ItemRecord& item, const XmlDocument& reply, const Pictu
     const std::string bytes = job.worker.fetchPicture(reply.valueAt(picture + "/url"));
     const std::string file = job.pictureFolder + std::string(pathSeparator()) + name + ".tbi";
     writePictureFile(file, bytes);
+    item.pictureFiles.push_back(file);
   }
   job.worker.log(gbk("  下载完毕 第：" + itemProgress + "  个宝贝   " + kind + "！\r\n"));
 }

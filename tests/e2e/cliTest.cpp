@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "cliRun.h"
 #include "collect/presetKeys.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
@@ -15,28 +16,6 @@ namespace shopmover::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliResult {
-  int exitCode = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-// shopmover-cli --home `home` followed by `arguments`.
-CliResult runCli(const fs::path& home, const std::string& arguments, const fs::path& scratch) {
-  const fs::path errFile = scratch / "stderr.txt";
-  const std::string command = std::string("'") + SHOPMOVER_CLI + "' --home '" + home.string() +
-                              "' " + arguments + " 2>'" + errFile.string() + "'";
-  CliResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) result.out.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  readWholeFile(errFile, result.err);
-  return result;
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -76,8 +55,9 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
 }
 
 TEST_F(CliTest, PackageThatCannotBeWrittenExitsWithOne) {
-  ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
-  const fs::path package = folder_.path() / "occupied" / "shop.csv";
+  // A folder stands where the package file would go.
+  const fs::path package = folder_.path() / "shop.csv";
+  fs::create_directories(package);
   const CliResult result =
       runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
              folder_.path());

@@ -287,8 +287,10 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
 
 TEST_F(CollectionRunTest, PackageThatCannotBeWrittenIsReported) {
   startSim({.itemCount = 8});
-  ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
-  const std::string unwritable = gbkFromPath(folder_.path() / "occupied" / "shop.csv");
+  // A folder stands where the package file would go; the journal beside it
+  // can be written, so the run goes and only the package fails.
+  fs::create_directories(folder_.path() / "shop.csv");
+  const std::string unwritable = gbkFromPath(folder_.path() / "shop.csv");
   RecordingHost host(storeItems(*sim_, 2), Settings{});
   const RunCompletion completion = collect(host, unwritable);
   EXPECT_EQ(completion.succeeded, 2);
@@ -298,6 +300,8 @@ TEST_F(CollectionRunTest, PackageThatCannotBeWrittenIsReported) {
   EXPECT_TRUE(containsText(host.lines().back(), gbk(" 文件写入失败！") + unwritable + gbk("：")))
       << gbkToUtf8(host.lines().back());
   EXPECT_EQ(countLines(host.lines(), "文件写成功"), 0);
+  // The journal stays, so that a later run can take the rows up and write again.
+  EXPECT_EQ(readJournal(journalPath(unwritable)).records.size(), 2u);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "collect/CollectionRun.h"
@@ -46,17 +46,25 @@ FinishedRun collectFrom(const sim::SimServer& server, const AppKeyList& keys,
   return {host.waitForEnd().value_or(RunCompletion{}), host.lines()};
 }
 
-// The package text with what differs between two runs of one store masked:
-// the run's folder, the server's scheme and port, and picture file names
-// (hashes of addresses that name the port).
-std::string maskedPackage(const fs::path& package, const sim::SimServer& server) {
-  std::ifstream in(package, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text = replaceAll(text, gbkFromPath(package.parent_path()), "FOLDER");
-  text = replaceAll(text, ":" + std::to_string(server.port()), ":PORT");
-  text = replaceAll(text, "https://", "SCHEME://");
-  text = replaceAll(text, "http://", "SCHEME://");
-  return std::regex_replace(text, std::regex("[0-9A-Fa-f]{16,}"), "NAME");
+// The package's rows by item id (workers finish in any order), with what
+// differs between two runs of one store masked: the run's folder, the
+// server's scheme and port, and picture file names (hashes of addresses that
+// name the port).
+std::map<std::string, std::vector<std::string>> maskedRows(const fs::path& package,
+                                                           const sim::SimServer& server) {
+  const std::regex pictureName("[0-9A-Fa-f]{16,}");
+  std::map<std::string, std::vector<std::string>> rows;
+  for (std::vector<std::string> row : packageRows(package)) {
+    for (std::string& field : row) {
+      field = replaceAll(field, gbkFromPath(package.parent_path()), "FOLDER");
+      field = replaceAll(field, ":" + std::to_string(server.port()), ":PORT");
+      field = replaceAll(replaceAll(field, "https://", "SCHEME://"), "http://", "SCHEME://");
+      field = std::regex_replace(field, pictureName, "NAME");
+    }
+    const std::string id = row[kItemIdColumn];
+    rows.emplace(id, std::move(row));
+  }
+  return rows;
 }
 
 class SecureRunTest : public ::testing::Test {
@@ -93,12 +101,18 @@ TEST_F(SecureRunTest, RunOverTlsWritesThePackageOfThePlainRun) {
   EXPECT_EQ(plainRun.completion.succeeded, kItems);
   ASSERT_TRUE(secureRun.completion.packageWritten);
   ASSERT_TRUE(plainRun.completion.packageWritten);
-  const std::string secureText = maskedPackage(package, secure);
-  const std::string plainText = maskedPackage(folder_.path() / "plain" / "shop.csv", plain);
-  const auto differ = std::ranges::mismatch(secureText, plainText);
-  EXPECT_TRUE(secureText == plainText)
-      << "first difference at byte " << (differ.in1 - secureText.begin()) << ": "
-      << gbkToUtf8(std::string(differ.in1, secureText.end()).substr(0, 120));
+  const auto secureRows = maskedRows(package, secure);
+  const auto plainRows = maskedRows(folder_.path() / "plain" / "shop.csv", plain);
+  EXPECT_EQ(secureRows.size(), size_t{kItems});
+  for (const auto& [id, row] : plainRows) {
+    const auto found = secureRows.find(id);
+    ASSERT_NE(found, secureRows.end()) << id;
+    for (size_t field = 0; field < row.size(); ++field) {
+      EXPECT_TRUE(found->second[field] == row[field])
+          << "item " << id << " field " << field << ": " << gbkToUtf8(found->second[field]) << " | "
+          << gbkToUtf8(row[field]);
+    }
+  }
   // Description pictures came over TLS and the package refers to them on disk.
   size_t referenced = 0;
   for (const auto& row : packageRows(package)) {

@@ -11,19 +11,23 @@
 #include <QUrl>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "app/CollectPage.h"
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
+#include "collect/RunJournal.h"
 #include "collect/presetKeys.h"
 #include "collectPageFixture.h"
 #include "guiTestSupport.h"
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
+#include "platform/atomicFile.h"
 #include "sim/SimServer.h"
 #include "sources/ItemListRow.h"
+#include "tests/support/strictCsv.h"
 #include "text/gbkText.h"
 
 using namespace shopmover;
@@ -330,7 +334,7 @@ class CollectPageTest : public QObject {
     PageFixture fixture;
     fixture.page.setPackagePath("/srv/before.csv");
     FileDialog::setNextFileName(chosen);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
+    if (refused) MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.changePathButton());
 
     QCOMPARE(fixture.page.packagePathBox()->text(), shown);
@@ -443,6 +447,70 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.logBox()->blockCount(), linesAtStop);
     QVERIFY(fixture.page.completionWindow() == nullptr);
     QVERIFY(!std::filesystem::exists(package));
+  }
+
+  void stoppedRunTakenUpWithContinueWritesTheWholePackage() {
+    sim::SimOptions slow;
+    slow.latencyMs = 40;
+    PageFixture fixture(slow);
+    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
+    const std::filesystem::path package = fixture.file("pack.csv");
+    fixture.page.setPackagePath(package.string());
+    click(fixture.page.startButton());
+    QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
+    click(fixture.page.stopButton());
+    QVERIFY(!std::filesystem::exists(package));
+
+    MessageBox::setNextAnswer(QMessageBox::Yes);  // 继续
+    click(fixture.page.startButton());
+    const std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), size_t{1});
+    QCOMPARE(asked[0].title, QStringLiteral("提示"));
+    QVERIFY2(asked[0].text.startsWith(QStringLiteral("上次的采集没有完成：已完成 ")),
+             qPrintable(asked[0].text));
+    QVERIFY(asked[0].text.contains(QStringLiteral("/20 个宝贝。\n要接着上次的采集继续吗？")));
+    QCOMPARE(asked[0].buttons, (QStringList{QStringLiteral("继续"), QStringLiteral("重新开始"),
+                                            QStringLiteral("取消")}));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+
+    CompletionWindow* completion = fixture.page.completionWindow();
+    QCOMPARE(completion->totalLabel()->text(), QStringLiteral("下载总数： 20"));
+    QCOMPARE(completion->succeededLabel()->text(), QStringLiteral("成功下载： 20"));
+    QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 0"));
+    QVERIFY(fixture.logText().contains(QStringLiteral("接着上次的采集：从采集记录取回 ")));
+    const auto records = readCsvStrictly(package);
+    QVERIFY(records.has_value());
+    std::set<std::string> ids;
+    for (size_t row = 3; row < records->size(); ++row) ids.insert(records->at(row).at(36));
+    QCOMPARE(records->size(), size_t{3 + 20});
+    QCOMPARE(ids.size(), size_t{20});
+    QVERIFY(!std::filesystem::exists(journalPath(package.string())));
+  }
+
+  void journalOfAnotherListOffersOnlyToStartOver() {
+    PageFixture fixture;
+    fixture.page.listModel()->replaceRows(fixture.storeRows(2));
+    const std::filesystem::path package = fixture.file("pack.csv");
+    fixture.page.setPackagePath(package.string());
+    QVERIFY(writeFileAtomically(journalPath(package.string()), journalStart({{"1"}, {}})));
+
+    MessageBox::setNextAnswer(QMessageBox::Cancel);  // 取消
+    click(fixture.page.startButton());
+    std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), size_t{1});
+    QCOMPARE(asked[0].text,
+             QStringLiteral("上次的采集没有完成，但无法接着继续：宝贝列表与上次采集时不同（上次 1 "
+                            "个宝贝，现在 2 个）\n要重新开始吗？"));
+    QCOMPARE(asked[0].buttons, (QStringList{QStringLiteral("重新开始"), QStringLiteral("取消")}));
+    QVERIFY(fixture.page.startButton()->isEnabled());
+
+    MessageBox::setNextAnswer(QMessageBox::No);  // 重新开始
+    click(fixture.page.startButton());
+    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QCOMPARE(fixture.page.completionWindow()->succeededLabel()->text(),
+             QStringLiteral("成功下载： 2"));
+    QVERIFY(!fixture.logText().contains(QStringLiteral("接着上次的采集")));
   }
 
   void logKeepsEveryLineInEachThreadsOrder() {

@@ -1,0 +1,19 @@
+#pragma once
+// The question a start of a run asks when an earlier run into the same
+// package did not finish: go on with it (继续), start over (重新开始) or do
+// nothing (取消). UI thread only.
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "collect/CollectionRun.h"
+
+namespace shopmover {
+
+// What the run should do with the journal beside `packagePath` (GBK), or
+// nothing when the user cancelled or another run writes that package.
+std::optional<JournalChoice> askAboutUnfinishedRun(QWidget* parent, CollectionRun& run,
+                                                   const std::string& packagePath);
+
+}  // namespace shopmover

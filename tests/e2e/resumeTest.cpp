@@ -1,0 +1,367 @@
+// Runs of shopmover-cli that are cut short and taken up again, against a
+// marketplace with 20 ms on every request.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include "cliRun.h"
+#include "collect/RunJournal.h"
+#include "platform/atomicFile.h"
+#include "platform/codePage.h"
+#include "platform/fileLock.h"
+#include "platform/runDirectory.h"
+#include "simRun.h"
+#include "sources/listFile.h"
+#include "text/gbkText.h"
+
+namespace shopmover::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kItems = 30;
+
+// The rows of a package by item id, with what differs between two runs of
+// the same list masked: the pictures' fresh names and the package's folder.
+std::map<std::string, std::string> maskedRows(const fs::path& package) {
+  static const std::regex kPictureName("[0-9a-f]{32}");
+  std::map<std::string, std::string> rows;
+  for (const std::vector<std::string>& row : packageRows(package)) {
+    std::string joined;
+    for (const std::string& field : row) joined += field + "\x1f";
+    joined = replaceAll(joined, gbkFromPath(package.parent_path()), "<folder>");
+    const bool added =
+        rows.emplace(row[kItemIdColumn], std::regex_replace(joined, kPictureName, "#")).second;
+    EXPECT_TRUE(added) << "item " << row[kItemIdColumn] << " twice in " << package;
+  }
+  return rows;
+}
+
+// Every picture a row of the package names is on the disk.
+void expectEveryPictureThere(const fs::path& package) {
+  for (const std::vector<std::string>& row : packageRows(package)) {
+    for (const std::string& entry : splitText(row[kPicturesColumn], "|;")) {
+      if (entry.empty()) continue;
+      EXPECT_TRUE(fs::exists(package.parent_path() / "shop" / (entry.substr(0, 32) + ".tbi")))
+          << entry;
+    }
+    for (const std::string& file : referencedFiles(row[kDescriptionColumn])) {
+      EXPECT_TRUE(fs::exists(pathFromGbk(file))) << file;
+    }
+  }
+}
+
+// The ids of the items whose last record in the journal is a success.
+std::set<std::string> recordedDone(const fs::path& journal) {
+  std::map<int, const ItemOutcome*> last;
+  const JournalReading reading = readJournal(journal);
+  for (const ItemOutcome& outcome : reading.records) last[outcome.position] = &outcome;
+  std::set<std::string> done;
+  for (const auto& [position, outcome] : last) {
+    if (outcome->succeeded) done.insert(outcome->itemId);
+  }
+  return done;
+}
+
+class ResumeTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sim_ = new sim::SimServer({.itemCount = kItems, .latencyMs = 20});
+    shared_ = new fs::path(fs::temp_directory_path() / ("resume-test-" + std::to_string(getpid())));
+    fs::remove_all(*shared_);
+    writeHome(*shared_ / "run");
+    reference_ = *shared_ / "reference" / "shop.csv";
+    const CliResult result = runCli(*shared_ / "run", collectArguments(reference_), *shared_);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_FALSE(fs::exists(journalPath(gbkFromPath(reference_))));
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*shared_);
+    delete shared_;
+    delete sim_;
+  }
+
+  static void writeHome(const fs::path& home) {
+    fs::create_directories(home / "options");
+    ASSERT_TRUE(writeFileAtomically(home / "options" / "services.ini", sim_->servicesIni(2)));
+    ASSERT_TRUE(writeFileAtomically(home / "options" / "options.ini",
+                                    "[DL_PIC]\r\ndownload=" + gbk("真") + "\r\nfall=3\r\n"));
+    std::vector<ItemListRow> rows;
+    for (const sim::SimItem& item : sim_->catalogue().items) {
+      rows.push_back({item.title, item.price, sim_->itemPageAddress(item.id), item.id});
+    }
+    ASSERT_TRUE(writeListFile(home / "list.txt", rows));
+  }
+
+  static std::string collectArguments(const fs::path& package, const std::string& more = "") {
+    return "collect --list '" + (*shared_ / "run" / "list.txt").string() + "' --out '" +
+           package.string() + "'" + more;
+  }
+
+  CliResult collect(const fs::path& package, const std::string& more = "") {
+    return runCli(*shared_ / "run", collectArguments(package, more), folder_.path());
+  }
+
+  static std::set<std::string> gatewayItemsFrom(size_t first) {
+    std::set<std::string> ids;
+    const std::vector<sim::ReceivedRequest> requests = gatewayRequests(*sim_);
+    for (size_t i = first; i < requests.size(); ++i)
+      ids.insert(queryValue(requests[i].target, "num_iid"));
+    return ids;
+  }
+
+  // A journal left by an unfinished run over the whole list into `package`.
+  fs::path leaveJournal(const fs::path& package, int records) {
+    const std::string gbkPackage = gbkFromPath(package);
+    fs::create_directories(package.parent_path());
+    std::vector<ListedItem> items;
+    for (const sim::SimItem& item : sim_->catalogue().items) items.push_back({item.title, item.id});
+    Settings settings;
+    settings.downloadDescPictures = true;
+    settings.pictureFailurePolicy = PictureFailurePolicy::retryThenRemove;
+    std::string bytes = journalStart(runIdentity(items, settings, sim_->mallHost()));
+    for (int position = 1; position <= records; ++position) {
+      bytes += journalRecord({position, items[size_t(position - 1)].itemId, false, "", {}});
+    }
+    EXPECT_TRUE(writeFileAtomically(journalPath(gbkPackage), bytes));
+    return journalPath(gbkPackage);
+  }
+
+  inline static sim::SimServer* sim_ = nullptr;
+  inline static fs::path* shared_ = nullptr;  // the reference run and the run directory
+  inline static fs::path reference_;
+  TestFolder folder_;
+};
+
+TEST_F(ResumeTest, AKilledRunTakenUpAgainLeavesThePackageOfAnUninterruptedOne) {
+  struct Case {
+    const char* name;
+    int recordsBeforeKill;  // 0: kill once the package is being written
+    bool cutLastRecord;     // the journal then also ends inside its last record
+  };
+  const Case cases[] = {
+      {"early", 2, false},
+      {"mid-run", kItems / 2, false},
+      {"mid-run, last record torn", kItems / 2, true},
+      {"during the package write", 0, false},
+  };
+  const std::map<std::string, std::string> expected = maskedRows(reference_);
+  ASSERT_EQ(expected.size(), size_t(kItems));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path package = folder_.path() / c.name / "shop.csv";
+    const fs::path journal = journalPath(gbkFromPath(package));
+    const fs::path errFile = folder_.path() / "killed.txt";
+    const pid_t child = startCli(
+        *shared_ / "run",
+        {"collect", "--list", (*shared_ / "run" / "list.txt").string(), "--out", package.string()},
+        errFile);
+    ASSERT_GT(child, 0);
+    bool exitedBeforeKill = false;
+    for (int status = 0;;) {
+      if (waitpid(child, &status, WNOHANG) == child) {
+        exitedBeforeKill = true;
+        break;
+      }
+      std::string err;
+      readWholeFile(errFile, err);
+      const bool due = c.recordsBeforeKill > 0
+                           ? readJournal(journal).records.size() >= size_t(c.recordsBeforeKill)
+                           : err.find("正在写文件") != std::string::npos;
+      if (due) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    const size_t requestsAtKill = gatewayRequests(*sim_).size();
+    if (c.recordsBeforeKill > 0) {
+      ASSERT_FALSE(exitedBeforeKill);
+      EXPECT_FALSE(fs::exists(package));
+    }
+    if (c.cutLastRecord) {
+      std::string bytes;
+      ASSERT_TRUE(readWholeFile(journal, bytes));
+      ASSERT_TRUE(writeFileAtomically(journal, bytes.substr(0, bytes.size() - 5)));
+    }
+
+    if (fs::exists(journal)) {
+      const std::set<std::string> done = recordedDone(journal);
+      const CliResult resumed = collect(package, " --resume");
+      ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
+      EXPECT_NE(
+          resumed.err.find("接着上次的采集：从采集记录取回 " + std::to_string(done.size()) +
+                           " 个宝贝，还剩 " + std::to_string(kItems - done.size()) + " 个待采集"),
+          std::string::npos)
+          << resumed.err;
+      EXPECT_NE(resumed.out.find("下载总数： 30\n成功下载： 30\n下载失败： 0\n"), std::string::npos)
+          << resumed.out;
+      const std::set<std::string> requestedAgain = gatewayItemsFrom(requestsAtKill);
+      for (const sim::SimItem& item : sim_->catalogue().items) {
+        EXPECT_EQ(requestedAgain.count(item.id), done.count(item.id) ? 0u : 1u) << item.id;
+      }
+    } else {
+      // The run got past its package write before the kill landed.
+      EXPECT_TRUE(exitedBeforeKill || c.recordsBeforeKill == 0);
+    }
+    EXPECT_EQ(maskedRows(package), expected);
+    expectEveryPictureThere(package);
+    EXPECT_FALSE(fs::exists(journal));
+  }
+}
+
+TEST_F(ResumeTest, WithAJournalAndNeitherChoiceNothingIsTouched) {
+  const fs::path package = folder_.path() / "out" / "shop.csv";
+  const fs::path journal = leaveJournal(package, 3);
+  std::string before;
+  ASSERT_TRUE(readWholeFile(journal, before));
+  const size_t requests = gatewayRequests(*sim_).size();
+
+  const CliResult result = collect(package);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.err.find("did not finish (0 of 30 items collected)"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("--resume"), std::string::npos);
+  EXPECT_NE(result.err.find("--restart"), std::string::npos);
+  std::string after;
+  ASSERT_TRUE(readWholeFile(journal, after));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(gatewayRequests(*sim_).size(), requests);
+  EXPECT_EQ(std::distance(fs::directory_iterator(package.parent_path()), fs::directory_iterator()),
+            1);
+}
+
+TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
+  const fs::path package = folder_.path() / "out" / "shop.csv";
+  const fs::path journal = leaveJournal(package, 3);
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(journal, bytes));
+  const std::string firstId = sim_->catalogue().items.front().id;
+  ASSERT_TRUE(writeFileAtomically(journal, journalStart({{firstId}, {}})));
+  const size_t requests = gatewayRequests(*sim_).size();
+
+  const CliResult refused = collect(package, " --resume");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(
+      refused.err.find("cannot be resumed: 宝贝列表与上次采集时不同（上次 1 个宝贝，现在 30 个）"),
+      std::string::npos)
+      << refused.err;
+  EXPECT_EQ(gatewayRequests(*sim_).size(), requests);
+
+  const CliResult restarted = collect(package, " --restart");
+  EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
+  EXPECT_EQ(restarted.err.find("接着上次的采集"), std::string::npos);
+  EXPECT_EQ(gatewayItemsFrom(requests).size(), size_t(kItems));
+  EXPECT_EQ(maskedRows(package), maskedRows(reference_));
+  EXPECT_FALSE(fs::exists(journal));
+}
+
+TEST_F(ResumeTest, ARecordedItemWhosePictureIsGoneIsCollectedAgain) {
+  const fs::path package = folder_.path() / "out" / "shop.csv";
+  const fs::path journal = journalPath(gbkFromPath(package));
+  // A run that ended without its package: the journal holds every item.
+  fs::create_directories(package);
+  ASSERT_EQ(collect(package).exitCode, 1);
+  fs::remove(package);
+  const JournalReading reading = readJournal(journal);
+  ASSERT_EQ(reading.records.size(), size_t(kItems));
+  const ItemOutcome& withPicture =
+      *std::find_if(reading.records.begin(), reading.records.end(),
+                    [](const ItemOutcome& outcome) { return !outcome.pictureFiles.empty(); });
+  fs::remove(pathFromGbk(withPicture.pictureFiles.back()));
+  const size_t requests = gatewayRequests(*sim_).size();
+
+  const CliResult resumed = collect(package, " --resume");
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_NE(resumed.err.find("取回 29 个宝贝，还剩 1 个待采集"), std::string::npos) << resumed.err;
+  EXPECT_EQ(gatewayItemsFrom(requests), std::set<std::string>{withPicture.itemId});
+  EXPECT_EQ(maskedRows(package), maskedRows(reference_));
+  expectEveryPictureThere(package);
+}
+
+TEST_F(ResumeTest, AJournalThatCannotBeWrittenRefusesTheRunBeforeAnyRequest) {
+  ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
+  fs::create_directories(folder_.path() / "taken" / "shop.csv.journal");
+  struct Case {
+    const char* name;
+    fs::path package;
+    std::string choice;
+  };
+  const Case cases[] = {
+      {"the package folder is a file", folder_.path() / "occupied" / "shop.csv", ""},
+      {"a folder where the journal would go", folder_.path() / "taken" / "shop.csv", " --restart"},
+  };
+  for (const Case& c : cases) {
+    const size_t requests = gatewayRequests(*sim_).size();
+    const CliResult result = collect(c.package, c.choice);
+    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_NE(result.err.find("无法在数据包旁写采集记录：" + c.package.string() + ".journal："),
+              std::string::npos)
+        << c.name << ": " << result.err;
+    EXPECT_EQ(gatewayRequests(*sim_).size(), requests) << c.name;
+  }
+}
+
+TEST_F(ResumeTest, ASecondRunIntoTheSamePackageIsRefused) {
+  const fs::path package = folder_.path() / "out" / "shop.csv";
+  fs::create_directories(package.parent_path());
+  FileLock running;  // stands for a run going on in another process
+  ASSERT_EQ(running.take(journalLockPath(gbkFromPath(package)), nullptr), LockOutcome::taken);
+  const size_t requests = gatewayRequests(*sim_).size();
+
+  const CliResult withoutJournal = collect(package);
+  EXPECT_EQ(withoutJournal.exitCode, 2);
+  EXPECT_NE(withoutJournal.err.find("另一个采集正在写这个数据包：" + package.string()),
+            std::string::npos)
+      << withoutJournal.err;
+  leaveJournal(package, 1);
+  const CliResult withJournal = collect(package, " --resume");
+  EXPECT_EQ(withJournal.exitCode, 2);
+  EXPECT_NE(withJournal.err.find("另一个采集正在写这个数据包："), std::string::npos)
+      << withJournal.err;
+  EXPECT_EQ(gatewayRequests(*sim_).size(), requests);
+  EXPECT_FALSE(fs::exists(package));
+}
+
+TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
+  const fs::path package = folder_.path() / "out" / "shop.csv";
+  const fs::path journal = journalPath(gbkFromPath(package));
+  // Files may not grow past 24 KiB: the journal fills up after a few items,
+  // as it would on a full disk. Output goes through a pipe, which has no limit.
+  const std::string command = "trap '' XFSZ; ulimit -f 48; exec '" + std::string(SHOPMOVER_CLI) +
+                              "' --home '" + (*shared_ / "run").string() + "' " +
+                              collectArguments(package) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
+  EXPECT_NE(output.find(" 采集记录写入失败，采集停止，不写数据包：" + journal.string() + "："),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("正在写文件"), std::string::npos);
+  EXPECT_FALSE(fs::exists(package));
+  const JournalReading reading = readJournal(journal);
+  ASSERT_EQ(reading.state, JournalReading::State::read);
+  EXPECT_GT(reading.records.size(), 0u);
+  EXPECT_LT(reading.records.size(), size_t(kItems));
+  EXPECT_EQ(reading.wholeLength, fs::file_size(journal));
+
+  const CliResult resumed = collect(package, " --resume");
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_EQ(maskedRows(package), maskedRows(reference_));
+}
+
+}  // namespace
+}  // namespace shopmover::e2e
