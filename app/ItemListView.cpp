@@ -82,16 +82,20 @@ void ItemListView::clearRows() { model_.clearRows(); }
 void ItemListView::importList() {
   const QString file =
       FileDialog::fileName(this, FileDialog::Purpose::open, kListFileFilter, kListFileSuffix);
-  if (file.isEmpty()) return;
+  if (file.isEmpty() || !loadListFile(file)) return;
+  MessageBox::information(this, QStringLiteral("温馨提示："),
+                          QStringLiteral("已经成功导入宝贝列表！"));
+}
+
+bool ItemListView::loadListFile(const QString& file) {
   std::optional<std::vector<ItemListRow>> rows = readListFile(localPath(file));
   // A file that cannot be read leaves the list as it was.
-  if (!rows) return;
+  if (!rows) return false;
   const RowsAdded added = model_.replaceRows(std::move(*rows));
   if (added.duplicatesSkipped > 0) {
     emit lineLogged(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
   }
-  MessageBox::information(this, QStringLiteral("温馨提示："),
-                          QStringLiteral("已经成功导入宝贝列表！"));
+  return true;
 }
 
 void ItemListView::exportList() {

@@ -47,12 +47,14 @@ class CollectionRun {
   // here, for the whole run.
   RunStart startRun(const std::string& packagePath);
 
-  // Pauses the workers at their next step, or lets paused workers go on.
-  // Returns true when the run is now paused.
+  // Pauses the workers at their next step, or lets paused workers go on,
+  // with a log line either way. Returns true when the run is now paused.
   bool togglePause();
 
   // Ends the run at once: its workers write no further line, add no row and
-  // write no package; a fetch in flight is abandoned. Does not wait.
+  // write no package; a fetch in flight is abandoned. Does not wait. A
+  // running run logs each item in hand as failed and one line saying that
+  // no package was written.
   void stopRun();
 
   bool running() const;
@@ -64,6 +66,8 @@ class CollectionRun {
 
  private:
   void joinEndedRuns();
+  // The stop's log lines; the caller holds the run's state lock.
+  void logStop(CollectionRunState& run);
 
   RunHost& host_;
   const AppKeyList keys_;
