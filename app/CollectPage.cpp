@@ -358,7 +358,17 @@ void CollectPage::finishRun(const RunCompletion& completion) {
   // One completion window at a time: the last run's gives way.
   if (completionWindow_) completionWindow_->close();
   completionWindow_ = new CompletionWindow(completion, window());
+  connect(completionWindow_, &CompletionWindow::retryRequested, this,
+          &CollectPage::loadFailedItems);
   completionWindow_->show();
+}
+
+void CollectPage::loadFailedItems(const QString& failedList) {
+  if (run_ && run_->running()) return;
+  if (!listView_->replaceWithListFile(failedList)) return;
+  logBox_->post(logLine(gbk("  已载入采集失败的 " + formatInteger(model_->rowCount()) +
+                            " 个宝贝，点“生成数据包”重新采集\r\n")));
+  if (completionWindow_) completionWindow_->close();
 }
 
 }  // namespace shopmover

@@ -125,6 +125,9 @@ class CollectPage : public QWidget {
   void showRunProgress();
   void showCrawlProgress();
   void finishRun(const RunCompletion& completion);
+  // The completion window's "重新采集失败的宝贝": the list becomes the items
+  // of the failed list file.
+  void loadFailedItems(const QString& failedList);
 
   ItemListModel* model_;
   LogBox* logBox_;

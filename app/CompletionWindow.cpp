@@ -7,24 +7,43 @@
 #include "app/textBridge.h"
 
 namespace shopmover {
+namespace {
+
+// What the window says above the counts.
+QString headingOf(const RunCompletion& completion) {
+  if (completion.packageWritten) return QStringLiteral("复制已经完成：");
+  QString heading = QStringLiteral("没有写入数据包：%1（%2）\n")
+                        .arg(fromGbk(completion.packagePath), fromGbk(completion.writeError));
+  heading += completion.rowsKeptAt.empty()
+                 ? QStringLiteral("已采集的宝贝没能保存。")
+                 : QStringLiteral("已采集的宝贝保存在：%1").arg(fromGbk(completion.rowsKeptAt));
+  return heading;
+}
+
+}  // namespace
 
 CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
+      heading_(new QLabel(headingOf(completion), this)),
       total_(new QLabel(QStringLiteral("下载总数： %1").arg(completion.total), this)),
       succeeded_(new QLabel(QStringLiteral("成功下载： %1").arg(completion.succeeded), this)),
       failed_(new QLabel(QStringLiteral("下载失败： %1").arg(completion.failed), this)),
+      picturesFailed_(
+          new QLabel(QStringLiteral("图片失败： %1").arg(completion.picturesFailed), this)),
       buttons_(new QHBoxLayout),
       openFolder_(new QPushButton(QStringLiteral("打开文件夹"), this)),
       ok_(new QPushButton(QStringLiteral("确定"), this)) {
-  setWindowTitle(QStringLiteral("复制完成！"));
+  setWindowTitle(completion.packageWritten ? QStringLiteral("复制完成！")
+                                           : QStringLiteral("数据包没有写入！"));
   setAttribute(Qt::WA_DeleteOnClose);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(18, 14, 18, 12);
   layout->setSpacing(8);
-  layout->addWidget(new QLabel(QStringLiteral("复制已经完成："), this));
-  for (QLabel* count : {total_, succeeded_, failed_}) {
+  heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(heading_);
+  for (QLabel* count : {total_, succeeded_, failed_, picturesFailed_}) {
     count->setIndent(16);
     layout->addWidget(count);
   }
@@ -41,6 +60,11 @@ CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* par
   connect(openFolder_, &QPushButton::clicked, this,
           [this, folder] { openLocalPath(this, folder, QStringLiteral("文件夹")); });
   connect(ok_, &QPushButton::clicked, this, &QWidget::close);
+  if (!completion.failedListPath.empty()) {
+    retry_ = addButton(QStringLiteral("重新采集失败的宝贝"));
+    connect(retry_, &QPushButton::clicked, this,
+            [this, list = fromGbk(completion.failedListPath)] { emit retryRequested(list); });
+  }
 }
 
 QPushButton* CompletionWindow::addButton(const QString& caption) {

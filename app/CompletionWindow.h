@@ -1,8 +1,11 @@
 #pragma once
-// The window "复制完成！" that a collection run opens when it ends: the total,
-// the items collected and the items that failed, with the buttons "打开文件夹"
-// (the package's folder) and "确定" (closes it). Modeless; it opens centred
-// over the window it belongs to. UI thread only.
+// The window that a collection run opens when it ends: the total, the items
+// collected, the items that failed and the pictures left out, with the
+// buttons "打开文件夹" (the package's folder) and "确定" (closes it). When the
+// package could not be written it says so and where the rows were kept,
+// never that the copy has finished. When items failed it offers
+// "重新采集失败的宝贝". Modeless; it opens centred over the window it belongs
+// to. UI thread only.
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,22 +25,34 @@ class CompletionWindow : public QWidget {
   // Adds a button before "确定"; the caller connects what it does.
   QPushButton* addButton(const QString& caption);
 
+  QLabel* headingLabel() const { return heading_; }
   QLabel* totalLabel() const { return total_; }
   QLabel* succeededLabel() const { return succeeded_; }
   QLabel* failedLabel() const { return failed_; }
+  QLabel* picturesFailedLabel() const { return picturesFailed_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* openFolderButton() const { return openFolder_; }
+  // "重新采集失败的宝贝", or null when no list of failed items was written.
+  QPushButton* retryButton() const { return retry_; }
+
+ signals:
+  // The user asked to collect the failed items again; `failedList` is the
+  // item list file that holds them.
+  void retryRequested(const QString& failedList);
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  QLabel* heading_;
   QLabel* total_;
   QLabel* succeeded_;
   QLabel* failed_;
+  QLabel* picturesFailed_;
   QHBoxLayout* buttons_;
   QPushButton* openFolder_;
   QPushButton* ok_;
+  QPushButton* retry_ = nullptr;
 };
 
 }  // namespace shopmover

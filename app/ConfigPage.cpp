@@ -279,7 +279,8 @@ void ConfigPage::loadFromFile() {
 void ConfigPage::save() {
   const Settings settings = pageSettings();
   const SettingsSaveResult result = saveSettings(optionsFile_, settings);
-  if (result.outcome != SettingsSaveOutcome::policyMissing) {
+  if (result.outcome == SettingsSaveOutcome::saved ||
+      result.outcome == SettingsSaveOutcome::writeFailed) {
     // The choice on the page applies to this session even when the file
     // could not keep it; the message says so.
     if (settings.pictureFailurePolicy != PictureFailurePolicy::unset) {

@@ -22,7 +22,7 @@ int GuiRunHost::listedItemCount() { return static_cast<int>(list_.size()); }
 ListedItem GuiRunHost::listedItem(int rowNumber) {
   // A row removed meanwhile reads as empty texts, as the run expects.
   const ItemListRow row = list_.row(static_cast<size_t>(rowNumber - 1)).value_or(ItemListRow{});
-  return {row.title, row.id};
+  return {row.title, row.id, row.price, row.link};
 }
 
 Settings GuiRunHost::settings() { return settings_(); }

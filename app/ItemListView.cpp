@@ -235,6 +235,17 @@ void ItemListView::finishImport() {
   MessageBox::information(this, kImportTitle, message);
 }
 
+bool ItemListView::replaceWithListFile(const QString& file) {
+  std::optional<std::vector<ItemListRow>> rows = readListFile(localPath(file));
+  // A file that cannot be read leaves the list as it was.
+  if (!rows) return false;
+  const RowsAdded added = model_.replaceRows(std::move(*rows));
+  if (added.duplicatesSkipped > 0) {
+    emit lineLogged(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
+  }
+  return true;
+}
+
 void ItemListView::exportList() {
   if (model_.rowCount() == 0) return;
   const QString file =

@@ -41,6 +41,9 @@ class ItemListView : public QTreeView {
   void deleteSelectedRows();
   void clearRows();
   void importList();
+  // The list becomes the rows of the item list file `file`; false (the list
+  // left as it was) when it cannot be read.
+  bool replaceWithListFile(const QString& file);
   void exportList();
   // Hands the current row's link to the desktop's browser, when it is a web
   // address: a list file can put any text into that column, and the desktop

@@ -30,7 +30,7 @@ class TerminalHost final : public RunHost {
   int listedItemCount() override { return static_cast<int>(rows_.size()); }
   ListedItem listedItem(int rowNumber) override {
     const ItemListRow& row = rows_[static_cast<size_t>(rowNumber - 1)];
-    return {row.title, row.id};
+    return {row.title, row.id, row.price, row.link};
   }
   Settings settings() override { return settings_; }
   void runFinished(const RunCompletion& completion) override { end_.finish(completion); }
@@ -42,6 +42,28 @@ class TerminalHost final : public RunHost {
   const Settings settings_;
   RunEndSignal end_;
 };
+
+// What the run left behind, for standard output (GBK).
+std::string completionSummary(const RunCompletion& completion) {
+  std::string summary;
+  if (completion.packageWritten) {
+    const PackagePath split = splitPackagePath(completion.packagePath);
+    summary = gbk("复制已经完成：\n数据包：") + completion.packagePath + gbk("\n图片文件夹：") +
+              split.dir + split.baseName;
+  } else {
+    summary = gbk("没有写入数据包：") + completion.packagePath + gbk("（") + completion.writeError +
+              gbk("）\n") +
+              (completion.rowsKeptAt.empty() ? gbk("已采集的宝贝没能保存。")
+                                             : gbk("已采集的宝贝保存在：") + completion.rowsKeptAt);
+  }
+  return summary + gbk("\n下载总数： ") + formatInteger(completion.total) + gbk("\n成功下载： ") +
+         formatInteger(completion.succeeded) + gbk("\n下载失败： ") +
+         formatInteger(completion.failed) + gbk("\n图片失败： ") +
+         formatInteger(completion.picturesFailed) + "\n" +
+         (completion.failedListPath.empty()
+              ? std::string()
+              : gbk("采集失败的宝贝列表：") + completion.failedListPath + "\n");
+}
 
 int startFailure(std::string_view utf8Message) {
   printUtf8(utf8Message);
@@ -107,31 +129,19 @@ int collectCommand(const CommandLine& line) {
   if (!rows) return startFailure("cannot read the item list " + *listFile + "\n");
   if (rows->empty()) return startFailure("the item list " + *listFile + " holds no items\n");
 
-  // The package's pictures are referred to by absolute file addresses. The
-  // folder the package goes into is made when missing; one that cannot be
-  // made shows when the package is written.
-  const std::filesystem::path packageFilePath = std::filesystem::absolute(*packageFile);
-  const std::string packagePath = gbkFromPath(packageFilePath);
+  // The package's pictures are referred to by absolute file addresses.
+  const std::string packagePath = gbkFromPath(std::filesystem::absolute(*packageFile));
   TerminalHost host(std::move(*rows), settings);
   CollectionRun run(host, keys.keys, services);
   if (const auto problem = journalProblem(run.checkJournal(packagePath), choice, packagePath)) {
     return startFailure(*problem);
   }
-  std::error_code ignored;
-  std::filesystem::create_directories(packageFilePath.parent_path(), ignored);
   const RunStart start = run.startRun(packagePath, choice);
   if (!start.started) return startFailure(gbkToUtf8(start.refusal) + "\n");
   const RunCompletion completion = host.waitForEnd();
 
-  const PackagePath split = splitPackagePath(completion.packagePath);
-  printResult(gbk("复制已经完成：\n数据包：") + completion.packagePath + gbk("\n图片文件夹：") +
-              split.dir + split.baseName + gbk("\n下载总数： ") + formatInteger(completion.total) +
-              gbk("\n成功下载： ") + formatInteger(completion.succeeded) + gbk("\n下载失败： ") +
-              formatInteger(completion.failed) + "\n");
-  if (!completion.packageWritten) {
-    printUtf8("the package could not be written: " + completion.writeError + "\n");
-    return kExitOutputFailed;
-  }
+  printResult(completionSummary(completion));
+  if (!completion.packageWritten) return kExitOutputFailed;
   return kExitDone;
 }
 

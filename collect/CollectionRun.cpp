@@ -1,17 +1,18 @@
 #include "collect/CollectionRun.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <stop_token>
-#include <system_error>
 #include <thread>
 
 #include "collect/RunJournal.h"
+#include "collect/failedItems.h"
 #include "collect/itemReader.h"
 #include "collect/itemRequest.h"
 #include "collect/packagePath.h"
+#include "collect/packageTarget.h"
 #include "collect/packageWriter.h"
 #include "collect/pictureFetch.h"
 #include "collect/pictureNames.h"
@@ -96,12 +97,17 @@ struct CollectionRunState {
   std::atomic<int> workersFinished{0};
   std::atomic<int> workersExited{0};
   std::atomic<int> itemsDone{0};
+  std::atomic<int> picturesFailed{0};  // main and property pictures left out
   PictureNamer namer;
   SecureFailureLog secureFailures;
 
   std::mutex packageLock;
   std::string packageRows;  // the rows in the order the items finished
   int succeeded = 0;
+  std::vector<FailedItem> failedItems;  // in the order the items finished
+
+  // The row each worker has in hand (by worker number - 1), 0 when none.
+  std::array<std::atomic<int>, CollectionRun::kWorkers> rowsInHand{};
 
   // Set by the flags' owner under stateLock; a stop also ends the fetches in
   // flight at once.
@@ -154,7 +160,9 @@ class Worker final : public PictureWorker {
       const int claim = ++run_.rowsClaimed;
       if (claim > total) break;
       currentRow_ = run_.pendingRows[static_cast<size_t>(claim - 1)];
+      run_.rowsInHand[number_ - 1] = currentRow_;
       collectItem(currentRow_);
+      run_.rowsInHand[number_ - 1] = 0;
     }
   }
 
@@ -180,8 +188,8 @@ class Worker final : public PictureWorker {
                               settings, run_.format,     run_.pictureFolder, number_,
                               row,      run_.itemTotal};
     if (settings.downloadDescPictures) describePictures(item, pictures);
-    mainPictures(item, reply_, pictures);
-    propertyPictures(item, reply_, pictures);
+    run_.picturesFailed += mainPictures(item, reply_, pictures);
+    run_.picturesFailed += propertyPictures(item, reply_, pictures);
 
     ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}};
     if (outcome.succeeded) {
@@ -190,11 +198,20 @@ class Worker final : public PictureWorker {
     }
     if (!record(outcome)) return;
     if (outcome.succeeded) {
-      std::lock_guard lock(run_.packageLock);
-      run_.packageRows += outcome.row;
-      ++run_.succeeded;
+      {
+        std::lock_guard lock(run_.packageLock);
+        run_.packageRows += outcome.row;
+        ++run_.succeeded;
+      }
+      log(gbk(" " + thread + " 第：" + progress + " 个宝贝 下载完成！\r\n"));
+    } else {
+      const FailedItem failed = failureOf(row, listed);
+      {
+        std::lock_guard lock(run_.packageLock);
+        run_.failedItems.push_back(failed);
+      }
+      log(failedItemMessage(failed, number_, run_.itemTotal));
     }
-    log(gbk(" " + thread + " 第：" + progress + " 个宝贝 下载完成！\r\n"));
     ++run_.itemsDone;
   }
 
@@ -209,6 +226,18 @@ class Worker final : public PictureWorker {
           utf8ToGbk(error) + "\r\n");
     }
     return false;
+  }
+
+  // Why the item in hand, whose reply gave no title, failed.
+  FailedItem failureOf(int row, const ListedItem& listed) const {
+    FailedItem failed{row, listed, ItemFailure::noTitle, {}};
+    if (lastReply_ == ReplyOutcome::refused) {
+      failed.failure = ItemFailure::refusedByEveryKey;
+      failed.gatewayMessage = reply_.valueAt("@1/msg");
+    } else if (lastReply_ == ReplyOutcome::unreadable) {
+      failed.failure = ItemFailure::gatewayError;
+    }
+    return failed;
   }
 
   // The reply for the item with the key in use; on an error reply the next
@@ -235,13 +264,15 @@ class Worker final : public PictureWorker {
 
   // Loads the reply for the key in use; false for an error reply (a "msg"
   // under the root). A key or secret left empty signs nothing: it counts as
-  // an error reply without a request.
+  // an error reply without a request. An empty or unreadable body is no
+  // error reply: the item goes on with empty fields.
   bool fetchReply(const std::string& itemId) {
     const AppKeyPair& key = run_.keys[keyIndex_ - 1];
     const std::string address =
         itemRequestUrl(run_.services.gatewayHost, itemId, key.appKey, key.appSecret);
     if (address.empty()) {
       reply_.load({});
+      lastReply_ = ReplyOutcome::refused;
       return false;
     }
     run_.checkpoint();
@@ -252,41 +283,63 @@ class Worker final : public PictureWorker {
     const std::string body = requestWithTimeLimit(address, options);
     run_.checkpoint();
     run_.logSecureFailure(address, secureFailure);
-    reply_.load(std::string_view(body).substr(0, body.find('\0')));
-    return reply_.valueAt("@1/msg").empty();
+    const std::string_view text = std::string_view(body).substr(0, body.find('\0'));
+    if (!reply_.load(text) || text.empty()) {
+      lastReply_ = ReplyOutcome::unreadable;
+      return true;
+    }
+    const bool accepted = reply_.valueAt("@1/msg").empty();
+    lastReply_ = accepted ? ReplyOutcome::accepted : ReplyOutcome::refused;
+    return accepted;
   }
 
   void finishRun() {
     int succeeded;
     std::string rows;
+    std::vector<FailedItem> failedItems;
     {
       std::lock_guard lock(run_.packageLock);
       succeeded = run_.succeeded;
       rows = std::move(run_.packageRows);
+      failedItems = std::move(run_.failedItems);
     }
     const int failed = run_.itemTotal - succeeded;
-    std::string error = "the run journal could not be written";
+    std::string error = gbk("采集记录无法写入");
     bool written = false;
+    std::string keptAt;
     if (!run_.journalFailed) {
       log(gbk(" 线程：" + formatInteger(number_) + " 第：" + formatInteger(currentRow_) + "/" +
               formatInteger(run_.itemTotal) + " 个宝贝 下载完成！成功： " +
-              formatInteger(succeeded) + " 失败：" + formatInteger(failed) + " 正在写文件...\r\n"));
+              formatInteger(succeeded) + " 失败：" + formatInteger(failed) + " 图片失败：" +
+              formatInteger(run_.picturesFailed.load()) + " 正在写文件...\r\n"));
       error.clear();
       written = writePackageFile(pathFromGbk(run_.packagePath), run_.format, rows, &error);
       if (written) {
         log(gbk(" 文件写成功！\r\n"));
       } else {
-        log(gbk(" 文件写入失败！") + run_.packagePath + gbk("：") + utf8ToGbk(error) + "\r\n");
+        // The folder may have gone since the start; the check names the reason
+        // in the seller's words, the write's own text stands for anything else.
+        const std::optional<PackageTargetFailure> failure = preparePackageTarget(run_.packagePath);
+        error = failure ? failure->reason : utf8ToGbk(error);
+        // The journal keeps every row for the next start to write again.
+        keptAt = run_.packagePath + ".journal";
+        log(gbk(" 文件写入失败！") + run_.packagePath + gbk("：") + error +
+            gbk(" 已采集的宝贝保存在：") + keptAt + "\r\n");
       }
     }
     run_.endJournal(written);
+    const FailedList failedList = keepFailedItems(run_.packagePath, std::move(failedItems));
+    if (!failedList.message.empty()) log(failedList.message);
     std::lock_guard lock(run_.stateLock);
     if (run_.stop.stop_requested()) return;
     run_.ended = true;
     run_.completion.succeeded = succeeded;
     run_.completion.failed = failed;
+    run_.completion.picturesFailed = run_.picturesFailed.load();
     run_.completion.packageWritten = written;
     run_.completion.writeError = error;
+    run_.completion.rowsKeptAt = keptAt;
+    run_.completion.failedListPath = failedList.path;
     run_.host.runFinished(run_.completion);
   }
 
@@ -295,6 +348,9 @@ class Worker final : public PictureWorker {
   int keyIndex_ = 0;  // 1-based position of the key in use; 0 before the first item
   int keyTries_ = 0;
   int currentRow_ = 0;
+  // What the last gateway request of the item in hand came to.
+  enum class ReplyOutcome { accepted, refused, unreadable };
+  ReplyOutcome lastReply_ = ReplyOutcome::accepted;
   std::string itemPage_;  // the Referer of the item's pictures
   XmlDocument reply_;
   RegexMatcher pictureMatcher_;
@@ -355,6 +411,10 @@ RunStart CollectionRun::startRun(const std::string& packagePath, JournalChoice c
   if (std::string problem = settingsProblemForRun(settings); !problem.empty()) {
     return {false, problem};
   }
+  // Nothing is fetched for a package that has nowhere to go.
+  if (const std::optional<PackageTargetFailure> failure = preparePackageTarget(packagePath)) {
+    return {false, packageTargetRefusal(*failure)};
+  }
 
   auto run = std::make_shared<CollectionRunState>(host_, keys_, services_);
   run->itemTotal = itemTotal;
@@ -373,9 +433,6 @@ RunStart CollectionRun::startRun(const std::string& packagePath, JournalChoice c
   run->pictureFolder = split.dir + split.baseName;
   run->completion.total = itemTotal;
   run->completion.packagePath = packagePath;
-  // A folder that cannot be created only costs the pictures: their writes fail.
-  std::error_code ignored;
-  std::filesystem::create_directory(pathFromGbk(run->pictureFolder), ignored);
 
   for (int number = 1; number <= kWorkers; ++number) {
     run->workers.emplace_back([run, number] { Worker(*run, number).work(); });
@@ -389,17 +446,35 @@ bool CollectionRun::togglePause() {
   std::lock_guard lock(current_->stateLock);
   current_->pauseRequested = !current_->pauseRequested;
   current_->resume.notify_all();
+  if (!current_->ended && !current_->stop.stop_requested()) {
+    host_.log(logLine(current_->pauseRequested
+                          ? gbk("  已暂停：各线程做完手头这一步后停下，点“继续”接着采集\r\n")
+                          : gbk("  继续采集\r\n")));
+  }
   return current_->pauseRequested;
 }
 
 void CollectionRun::stopRun() {
   if (!current_) return;
   {
+    // Under the state lock no worker line can slip in between these lines.
     std::lock_guard lock(current_->stateLock);
+    if (!current_->ended && !current_->stop.stop_requested()) logStop(*current_);
     current_->stop.request_stop();
   }
   current_->resume.notify_all();
   current_->endJournal(false);
+}
+
+void CollectionRun::logStop(CollectionRunState& run) {
+  for (int number = 1; number <= kWorkers; ++number) {
+    const int row = run.rowsInHand[number - 1];
+    if (row == 0) continue;
+    const FailedItem failed{row, run.items[row - 1], ItemFailure::stopped, {}};
+    host_.log(logLine(failedItemMessage(failed, number, run.itemTotal)));
+  }
+  host_.log(logLine(gbk("  采集已停止：完成了 " + formatInteger(run.itemsDone.load()) + "/" +
+                        formatInteger(run.itemTotal) + " 个宝贝，数据包没有写入\r\n")));
 }
 
 bool CollectionRun::running() const {

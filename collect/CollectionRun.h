@@ -53,13 +53,14 @@ class CollectionRun {
   // says what becomes of one an earlier run left there.
   RunStart startRun(const std::string& packagePath, JournalChoice choice = JournalChoice::none);
 
-  // Pauses the workers at their next step, or lets paused workers go on.
-  // Returns true when the run is now paused.
+  // Pauses the workers at their next step, or lets paused workers go on,
+  // with a log line either way. Returns true when the run is now paused.
   bool togglePause();
 
   // Ends the run at once: its workers write no further line, add no row and
   // write no package; a fetch in flight is abandoned; the journal stays for a
-  // later run to take up. Does not wait.
+  // later run to take up. Does not wait. A running run logs each item in hand
+  // as failed and one line saying that no package was written.
   void stopRun();
 
   bool running() const;
@@ -71,6 +72,8 @@ class CollectionRun {
 
  private:
   void joinEndedRuns();
+  // The stop's log lines; the caller holds the run's state lock.
+  void logStop(CollectionRunState& run);
 
   RunHost& host_;
   const AppKeyList keys_;

@@ -18,6 +18,8 @@ namespace shopmover {
 struct ListedItem {
   std::string title;   // GBK
   std::string itemId;  // the numeric item id, as text
+  std::string price;   // GBK, as listed; kept for the list of failed items
+  std::string link;    // GBK, as listed; kept for the list of failed items
 };
 
 // The counts of an ended run and what became of its package file.
@@ -25,9 +27,16 @@ struct RunCompletion {
   int total = 0;
   int succeeded = 0;
   int failed = 0;
+  int picturesFailed = 0;   // main and property pictures left out of their items' rows
   std::string packagePath;  // GBK
   bool packageWritten = false;
-  std::string writeError;  // why the file could not be written (UTF-8); empty when written
+  std::string writeError;  // why the file could not be written (GBK); empty when written
+  // Where the rows went when the package could not be written (GBK); empty
+  // when it was written or the rows could not be kept either.
+  std::string rowsKeptAt;
+  // The item list file holding the items that failed (GBK); empty when none
+  // failed or it could not be written.
+  std::string failedListPath;
 };
 
 class RunHost {

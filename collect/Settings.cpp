@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "collect/priceDecimals.h"
+#include "collect/uniformStock.h"
 #include "platform/codePage.h"
 #include "text/IniFile.h"
 #include "text/gbkText.h"
@@ -41,6 +42,14 @@ bool isPositiveNumber(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
          value > 0;
+}
+
+// What is wrong with the uniform stock box, without the advice; empty when
+// the box is off or names a figure.
+std::string uniformStockProblem(const Settings& settings) {
+  if (!settings.uniformStock || uniformStockOf(settings.stockCount)) return {};
+  return gbk("库存统一已开启，但库存数“") + settings.stockCount + gbk("”不是 0 到 ") +
+         formatInteger(kMostUniformStock) + gbk(" 之间的整数");
 }
 
 }  // namespace
@@ -100,6 +109,10 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
   };
   const auto flag = [](bool on) { return on ? trueText() : falseText(); };
 
+  if (std::string problem = uniformStockProblem(settings); !problem.empty()) {
+    return {SettingsSaveOutcome::refused, problem + gbk("：请改正后再保存。")};
+  }
+
   std::error_code folderError;
   std::filesystem::create_directories(optionsFile.parent_path(), folderError);
   if (folderError) return failed(folderError.message());
@@ -133,6 +146,9 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
 }
 
 std::string settingsProblemForRun(const Settings& settings) {
+  if (std::string problem = uniformStockProblem(settings); !problem.empty()) {
+    return problem + gbk("：请在配置页改正后再生成数据包。");
+  }
   if (!settings.adjustPrice) return {};
   const auto refusal = [](std::string_view what, const std::string& typed, std::string_view why) {
     return gbk("价格调整已开启，但") + gbk(what) + gbk("“") + typed + gbk("”") + gbk(why) +

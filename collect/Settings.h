@@ -44,6 +44,7 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings);
 
 enum class SettingsSaveOutcome {
   saved,          // everything written
+  refused,        // nothing written: a value the run could not use (the uniform stock)
   policyMissing,  // only the four check boxes written: the policy is unset
   writeFailed,    // a value could not be written (folder or file not writable)
 };
@@ -54,14 +55,17 @@ struct SettingsSaveResult {
 };
 
 // Writes the options in the page's save order, creating the options folder
-// when it is missing. Row two's target text goes under "to3" and row three's
-// under "to2", the layout earlier versions of the program wrote.
+// when it is missing; writes nothing when the uniform stock box is on and
+// names no figure (refused, with the message naming the value). Row two's target text goes under
+// "to3" and row three's under "to2", the layout earlier versions of the program wrote.
 SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile, const Settings& settings);
 
 // Why a collection run with these settings would only produce garbage, or the
 // empty text when it may start. A price adjustment whose percent is not a
 // positive number would price every item at 0; one whose decimals are not 0,
-// 1 or 2 would give prices the marketplace refuses. GBK text.
+// 1 or 2 would give prices the marketplace refuses; a uniform stock that is
+// not a whole number from 0 to 999999 would give quantities it refuses. GBK
+// text.
 std::string settingsProblemForRun(const Settings& settings);
 
 }  // namespace shopmover

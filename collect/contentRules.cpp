@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collect/priceDecimals.h"
+#include "collect/uniformStock.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -124,8 +125,26 @@ std::string adjustedPrice(std::string_view price, const Settings& settings) {
   return roundedPrice(scaled, priceDecimalsOf(settings.priceDecimals).value_or(kMostPriceDecimals));
 }
 
+namespace {
+
+// The uniform stock figure when the page sets one. A run does not start with
+// a stock text that names no figure, but the page may change while it goes:
+// the quantities as read then stay listable.
+std::optional<long long> uniformStockFigure(const Settings& settings) {
+  return settings.uniformStock ? uniformStockOf(settings.stockCount) : std::nullopt;
+}
+
+}  // namespace
+
 std::string stockFor(std::string_view quantity, const Settings& settings) {
-  return settings.uniformStock ? settings.stockCount : std::string(quantity);
+  const std::optional<long long> stock = uniformStockFigure(settings);
+  return stock ? formatInteger(*stock) : std::string(quantity);
+}
+
+std::string itemQuantityFor(std::string_view num, int skuCount, const Settings& settings) {
+  const std::optional<long long> stock = uniformStockFigure(settings);
+  if (!stock) return std::string(num);
+  return formatInteger(skuCount > 0 ? *stock * skuCount : *stock);
 }
 
 std::string freightPayerCode(std::string_view freightPayer, PackageFormat format) {

@@ -39,8 +39,14 @@ std::string cleanDescription(std::string_view description);
 // given, the decimals text neither read nor checked.
 std::string adjustedPrice(std::string_view price, const Settings& settings);
 
-// With uniformStock: the stockCount text as typed; otherwise the quantity.
+// With uniformStock and a stockCount that names a figure (uniformStockOf):
+// that figure without leading zeros; otherwise the quantity as read.
 std::string stockFor(std::string_view quantity, const Settings& settings);
+
+// The item's own quantity, which the marketplace requires to be the sum of its
+// SKUs' quantities: with a uniform stock N, N for an item without SKUs and N
+// times `skuCount` for one with SKUs; otherwise `num` as read.
+std::string itemQuantityFor(std::string_view num, int skuCount, const Settings& settings);
 
 // "seller"/"buyer" to the layout's code, empty → "0", other texts unchanged.
 std::string freightPayerCode(std::string_view freightPayer, PackageFormat format);

@@ -85,11 +85,11 @@ class DescriptionRun {
     const bool separateTypeRead = storingAddress != plainAddress;
     if (separateTypeRead) typeSource = job_.worker.fetchPicture(plainAddress);
 
-    // An empty picture counts as stored only in the picture-space mode, where
-    // the file stands for the picture whatever it holds.
+    // An empty picture is never stored: the failure policy decides what
+    // becomes of its reference.
     auto tryToStore = [&] {
       const std::string bytes = job_.worker.fetchPicture(storingAddress);
-      if (bytes.empty() && !spaceOnly) return false;
+      if (bytes.empty()) return false;
       const std::string type = pictureType(separateTypeRead ? typeSource : bytes);
       const std::string file =
           folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
@@ -102,13 +102,13 @@ class DescriptionRun {
 
     switch (job_.settings.pictureFailurePolicy) {
       case PictureFailurePolicy::remove:
-        replaceAddress(matched, "");
+        removeReferences(matched);
         log(k, "  第:", " 字节集为0 已经删除 ", true);
         return;
       case PictureFailurePolicy::retryThenRemove:
         log(k, "  第:", " 字节集为0 正在重新下载 ", true);
         if (tryToStore()) return;
-        replaceAddress(matched, "");
+        removeReferences(matched);
         if (backgroundRun_) log(k, "  第:", " 字节集为0 重新下载失败===已经删除图片 ", true);
         return;
       default:  // keep: the description goes on pointing at the remote picture
@@ -140,6 +140,35 @@ class DescriptionRun {
     const std::string opening = matched.scheme == "//" ? "\"" : "";
     item_.desc = replaceAll(item_.desc, opening + matched.scheme + matched.rest + "\"",
                             opening + replacement + "\"", true);
+  }
+
+  // Takes a lost picture out of the description: every image tag that refers
+  // to it, whole, or in the background run every background attribute. An
+  // empty address left behind would make the listing tool show a broken
+  // picture.
+  void removeReferences(const MatchedAddress& matched) {
+    const std::string address = matched.scheme + matched.rest;
+    if (backgroundRun_) {
+      item_.desc = replaceAll(item_.desc, "background=\"\"" + address + "\"\"", "", true);
+      return;
+    }
+    const std::string opening = matched.scheme == "//" ? "\"" : "";
+    const std::string quoted = opening + address + "\"";
+    size_t at = findTextIgnoreCase(item_.desc, quoted);
+    while (at != npos) {
+      const std::string_view before = std::string_view(item_.desc).substr(0, at);
+      const size_t tagStart = findLastText(before, "<");
+      const bool insideTag = tagStart != npos && findText(before, ">", tagStart) == npos;
+      const size_t tagEnd = findText(item_.desc, ">", at + quoted.size());
+      if (!insideTag || tagEnd == npos) {
+        // Not inside a tag: only the address goes.
+        item_.desc.erase(at + opening.size(), address.size());
+        at = findTextIgnoreCase(item_.desc, quoted, at + 1);
+        continue;
+      }
+      item_.desc.erase(tagStart, tagEnd + 1 - tagStart);
+      at = findTextIgnoreCase(item_.desc, quoted, tagStart);
+    }
   }
 
   // The description lines: " 线程：w" + lead + "r/T 个宝贝 描述图片" + ...

@@ -49,7 +49,8 @@ ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings) {
   item.state = itemValue(reply, "location/state");
   item.city = itemValue(reply, "location/city");
   item.price = adjustedPrice(itemValue(reply, "price"), settings);
-  item.num = itemValue(reply, "num");
+  item.num = itemQuantityFor(itemValue(reply, "num"),
+                             reply.childCount(std::string(kItemPath) + "skus"), settings);
   item.features = itemValue(reply, "features");
   item.item_size = itemValue(reply, "item_size");
   item.item_weight = itemValue(reply, "item_weight");

@@ -26,26 +26,41 @@ struct PictureList {
   bool withProperties;
 };
 
-void storeListedPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job,
-                         const PictureList& list) {
+// Stores the pictures of one list and returns how many were left out. A
+// picture that comes back empty is read once more; one still empty, or one
+// whose file cannot be written, is left out of the picture text, so that the
+// listing tool never takes an empty file for the item's picture; the main
+// pictures that remain are numbered without gaps.
+int storeListedPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job,
+                        const PictureList& list) {
   const std::string itemProgress = progress(job.row, job.total);
   const std::string kind(list.kind);
   job.worker.log(gbk("  开始下载 第：" + itemProgress + "  个宝贝   " + kind + "！\r\n"));
   const int count = reply.childCount(list.path);
+  int stored = 0;
   for (int i = 1; i <= count; ++i) {
     job.worker.log(gbk("  正在下载 第：" + progress(i, count) + "  张 " + kind + "... \r\n"));
-    const std::string name = job.namer.nextName(item.title, item.num_iid);
     const std::string picture = std::string(list.path) + "/@" + formatInteger(i);
+    const std::string address = reply.valueAt(picture + "/url");
+    std::string bytes = job.worker.fetchPicture(address);
+    if (bytes.empty()) bytes = job.worker.fetchPicture(address);
+    const std::string name = job.namer.nextName(item.title, item.num_iid);
+    const std::string file = job.pictureFolder + std::string(pathSeparator()) + name + ".tbi";
+    if (bytes.empty() || !writePictureFile(file, bytes)) {
+      job.worker.log(gbk("  第：" + itemProgress + " 个宝贝（ID：") + item.num_iid +
+                     gbk("） 第 " + formatInteger(i) + " 张" + kind +
+                         (bytes.empty() ? "下载失败" : "无法保存") + "，已从数据包中略去\r\n"));
+      continue;
+    }
+    ++stored;
     item.pictures +=
         list.withProperties
             ? propertyPictureEntry(name, reply.valueAt(picture + "/properties"), job.format)
-            : mainPictureEntry(name, i, job.format);
-    const std::string bytes = job.worker.fetchPicture(reply.valueAt(picture + "/url"));
-    const std::string file = job.pictureFolder + std::string(pathSeparator()) + name + ".tbi";
-    writePictureFile(file, bytes);
+            : mainPictureEntry(name, stored, job.format);
     item.pictureFiles.push_back(file);
   }
   job.worker.log(gbk("  下载完毕 第：" + itemProgress + "  个宝贝   " + kind + "！\r\n"));
+  return count - stored;
 }
 
 }  // namespace
@@ -76,15 +91,15 @@ std::string propertyPictureEntry(std::string_view name, std::string_view propert
   return entry;
 }
 
-void mainPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job) {
+int mainPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job) {
   item.pictures.clear();
-  storeListedPictures(item, reply, job,
-                      {"item_get_response/item/item_imgs", "宝贝主图数据", false});
+  return storeListedPictures(item, reply, job,
+                             {"item_get_response/item/item_imgs", "宝贝主图数据", false});
 }
 
-void propertyPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job) {
-  storeListedPictures(item, reply, job,
-                      {"item_get_response/item/prop_imgs", "销售属性图片数据", true});
+int propertyPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job) {
+  return storeListedPictures(item, reply, job,
+                             {"item_get_response/item/prop_imgs", "销售属性图片数据", true});
 }
 
 }  // namespace shopmover

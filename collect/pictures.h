@@ -64,11 +64,13 @@ std::string propertyPictureEntry(std::string_view name, std::string_view propert
 void describePictures(ItemRecord& item, const PictureJob& job);
 
 // Empties `item.pictures`, stores every main picture of the reply and adds
-// its entry. A picture that cannot be fetched is stored as an empty file and
-// listed all the same.
-void mainPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job);
+// its entry. A picture still empty when read a second time (or whose file
+// cannot be written) gets no file and no entry but a log line; the entries
+// of the others are numbered without gaps. Returns the pictures left out.
+int mainPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job);
 
-// Stores every property picture of the reply and adds its entry.
-void propertyPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job);
+// Stores every property picture of the reply and adds its entry, leaving out
+// failed pictures as mainPictures does. Returns the pictures left out.
+int propertyPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job);
 
 }  // namespace shopmover

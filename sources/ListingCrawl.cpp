@@ -88,8 +88,12 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
 
     const RowsAdded added = host_.appendRows(listingPageRows(pageText.text, itemHost_));
     const std::string rowCountText = formatInteger(static_cast<long long>(added.rowCount));
-    host_.log(logLine(threadText + gbk("  读取成功，成功提取了：  ") + rowCountText +
-                      gbk("  个宝贝\r\n")));
+    if (!address.empty() && pageText.text.empty()) {
+      host_.log(logLine(unreadPageMessage(address)));
+    } else {
+      host_.log(logLine(threadText + gbk("  读取成功，成功提取了：  ") + rowCountText +
+                        gbk("  个宝贝\r\n")));
+    }
     if (added.duplicatesSkipped > 0) {
       host_.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
     }

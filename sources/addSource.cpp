@@ -17,21 +17,27 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
   host.log(logLine(gbk(utf8Message)));
 }
 
-// Logs why the marketplace did not serve `page` (fetched from `address`);
-// false when it did.
-bool reportRefusal(const PageText& page, std::string_view address, ListHost& host) {
+// Logs why `page` (fetched from `address`) cannot be used: no secure
+// connection, the marketplace refused it, or it could not be read. False when
+// it came.
+bool reportUnusablePage(const PageText& page, std::string_view address, ListHost& host) {
   if (!page.secureFailure.empty()) {
     host.log(logLine(SecureFailureLog().lineFor(address, page.secureFailure)));
   }
-  const PageRefusal refusal = pageRefusalOf(page);
-  if (refusal == PageRefusal::none) return false;
-  host.log(logLine(refusedPageMessage(refusal, address)));
-  return true;
+  if (const PageRefusal refusal = pageRefusalOf(page); refusal != PageRefusal::none) {
+    host.log(logLine(refusedPageMessage(refusal, address)));
+    return true;
+  }
+  if (page.text.empty()) {
+    host.log(logLine(unreadPageMessage(address)));
+    return true;
+  }
+  return false;
 }
 
 bool addSingleItem(std::string_view address, ListHost& host) {
   const PageText fetched = fetchPageText(address);
-  if (reportRefusal(fetched, address, host)) return false;
+  if (reportUnusablePage(fetched, address, host)) return false;
   const std::string& page = fetched.text;
   std::string id = textBetween(page, "itemId:\"", "\",");
   std::string title;
@@ -63,12 +69,15 @@ bool crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettin
                         ListHost& host, ListingCrawl& crawl) {
   const std::string goods(
       trimBlanks(textBetween(firstPage, gbk("共搜索到<span>"), gbk("</span>个符合条件的商品。"))));
-  host.log(logLine(gbk("  共搜索到：") + goods + gbk(" 个商品\r\n")));
+  // A page without the count says nothing about it: no line rather than one
+  // without its number.
+  if (!goods.empty()) host.log(logLine(gbk("  共搜索到：") + goods + gbk(" 个商品\r\n")));
 
   const std::string pages = lastPageText(firstPage);
   const double pageCount = readNumber(pages);
   if (!(std::fabs(pageCount) > 1e-7)) {
-    logMessage(host, "  该分类未识别到宝贝！\r\n");
+    logMessage(host, mode == SourceMode::Store ? "  该店铺未识别到宝贝！\r\n"
+                                               : "  该分类未识别到宝贝！\r\n");
     return false;
   }
   host.log(logLine(gbk("  宝贝页码从第 1 页到第  ") + pages + gbk("  页下载，总页码数是 ") + pages +
@@ -124,8 +133,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       const std::string searchAddress =
           settings.storeScheme + settings.storeHost + "/search.htm?search=y";
       firstPage = fetchPageText(searchAddress);
-      if (reportRefusal(firstPage, searchAddress, host)) return false;
-      if (firstPage.text.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！\r\n");
+      if (reportUnusablePage(firstPage, searchAddress, host)) return false;
       break;
     }
     case SourceMode::List: {
@@ -137,8 +145,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       settings.listKind = category.listKind;
       settings.listKey = std::move(category.listKey);
       firstPage = fetchPageText(address);
-      if (reportRefusal(firstPage, address, host)) return false;
-      if (firstPage.text.empty()) logMessage(host, "  店铺地址输入不正确，未识别到宝贝！1\r\n");
+      if (reportUnusablePage(firstPage, address, host)) return false;
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);
       break;

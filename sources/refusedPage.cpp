@@ -40,4 +40,8 @@ std::string refusedPageMessage(PageRefusal refusal, std::string_view address) {
   return message;
 }
 
+std::string unreadPageMessage(std::string_view address) {
+  return gbk("  页面读取失败（没有内容、超时或无法连接）：") + std::string(address) + "\r\n";
+}
+
 }  // namespace shopmover

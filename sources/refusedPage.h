@@ -20,4 +20,8 @@ PageRefusal pageRefusalOf(const PageText& page);
 // (with its leading blanks and closing CR LF).
 std::string refusedPageMessage(PageRefusal refusal, std::string_view address);
 
+// The log message for the page at `address` that could not be read: an empty
+// body, the time limit reached or no connection (leading blanks, CR LF).
+std::string unreadPageMessage(std::string_view address);
+
 }  // namespace shopmover

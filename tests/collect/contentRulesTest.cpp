@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "collect/contentRules.h"
+#include "collect/uniformStock.h"
+#include "platform/codePage.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -174,12 +178,48 @@ TEST(AdjustedPrice, LeavesThePriceTextAloneWhenOff) {
   }
 }
 
-TEST(StockFor, UsesTheStockTextUncheckedWhenUniform) {
+TEST(UniformStock, OnlyWholeNumbersUpToTheMostAreFigures) {
+  struct Case {
+    std::string typed;
+    std::optional<long long> figure;
+  } const cases[] = {
+      {"0", 0},
+      {"5", 5},
+      {"007", 7},
+      {"999999", 999999},
+      {"0000999999", 999999},
+      {"", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5.0", std::nullopt},
+      {"1e3", std::nullopt},
+      {"99999999", std::nullopt},
+      {"1000000", std::nullopt},
+      {"-0", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {"xyz", std::nullopt},
+      {gbk("50件"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(uniformStockOf(c.typed), c.figure) << gbkToUtf8(c.typed);
+  }
+}
+
+TEST(StockFor, UsesTheUniformFigureWithoutLeadingZeros) {
   Settings settings;
-  settings.stockCount = "abc";
+  settings.stockCount = "050";
   EXPECT_EQ(stockFor("7", settings), "7");
+  EXPECT_EQ(itemQuantityFor("76", 3, settings), "76");
   settings.uniformStock = true;
-  EXPECT_EQ(stockFor("7", settings), "abc");
+  EXPECT_EQ(stockFor("7", settings), "50");
+  EXPECT_EQ(itemQuantityFor("76", 3, settings), "150");
+  EXPECT_EQ(itemQuantityFor("76", 0, settings), "50");
+  settings.stockCount = "999999";
+  EXPECT_EQ(itemQuantityFor("1", 40, settings), "39999960");
+  settings.stockCount = "xyz";
+  EXPECT_EQ(stockFor("7", settings), "7");
+  EXPECT_EQ(itemQuantityFor("76", 3, settings), "76");
 }
 
 TEST(FreightPayerCode, DependsOnTheLayout) {

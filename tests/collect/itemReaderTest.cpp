@@ -39,12 +39,23 @@ TEST(ReadItemBasics, AdjustsEverySkuAndTheItemPriceOnce) {
   settings.adjustPrice = true;
   settings.pricePercent = "200";
   settings.uniformStock = true;
-  settings.stockCount = "abc";
+  settings.stockCount = "050";
   const ItemRecord item = readItemBasics(
       *replyOf(std::string(kThreeSkus) + "<price>5.50</price><num>8</num>"), settings);
-  EXPECT_EQ(item.skus, "20:abc:A:1:1;40:abc::1:2;60:abc:C:1:3;;");
+  EXPECT_EQ(item.skus, "20:50:A:1:1;40:50::1:2;60:50:C:1:3;;");
   EXPECT_EQ(item.price, "11");
-  EXPECT_EQ(item.num, "8");
+  // The item's quantity is the sum of its SKUs' quantities.
+  EXPECT_EQ(item.num, "150");
+}
+
+TEST(ReadItemBasics, UniformStockSetsTheQuantityOfAnItemWithoutSkus) {
+  Settings settings;
+  settings.uniformStock = true;
+  settings.stockCount = "50";
+  EXPECT_EQ(readItemBasics(*replyOf("<num>76</num>"), settings).num, "50");
+  // A box that names no figure (changed while a run goes) leaves the stock alone.
+  settings.stockCount = "50件";
+  EXPECT_EQ(readItemBasics(*replyOf("<num>76</num>"), settings).num, "76");
 }
 
 TEST(ReadItemBasics, RoundsEverySkuPriceAndTheItemPriceToTheDecimalsKept) {

@@ -115,29 +115,68 @@ TEST_F(PicturesTest, PictureTextAndFilesInBothLayouts) {
                                Layout{PackageFormat::assistant5, ":1:", ":2:0:"}}) {
     item_.pictures = "left over";
     worker_.lines.clear();
-    mainPictures(item_, reply, job(PictureFailurePolicy::keep, layout.format));
-    propertyPictures(item_, reply, job(PictureFailurePolicy::keep, layout.format));
+    worker_.fetched.clear();
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    EXPECT_EQ(mainPictures(item_, reply, job(PictureFailurePolicy::keep, layout.format)), 1);
+    EXPECT_EQ(propertyPictures(item_, reply, job(PictureFailurePolicy::keep, layout.format)), 0);
 
+    // The unreadable second main picture is read twice, then left out.
     const std::vector<std::string> entries = splitText(item_.pictures, "|;");
-    ASSERT_EQ(entries.size(), 4u) << item_.pictures;  // three entries and the empty end
+    ASSERT_EQ(entries.size(), 3u) << item_.pictures;  // two entries and the empty end
     std::vector<std::string> names;
-    for (int i = 0; i < 3; ++i) names.push_back(entries[i].substr(0, 32));
-    EXPECT_EQ(item_.pictures, names[0] + layout.mainMarker + "0:|;" + names[1] + layout.mainMarker +
-                                  "1:|;" + names[2] + layout.propertyMarker + "1627207:28320|;");
+    for (int i = 0; i < 2; ++i) names.push_back(entries[i].substr(0, 32));
+    EXPECT_EQ(item_.pictures, names[0] + layout.mainMarker + "0:|;" + names[1] +
+                                  layout.propertyMarker + "1627207:28320|;");
     const std::string folder = gbkFromPath(folder_) + "/";
     EXPECT_EQ(fileBytes(folder + names[0] + ".tbi"), kJpeg);
-    EXPECT_EQ(fileBytes(folder + names[1] + ".tbi"), "");  // unreadable: stored empty
-    EXPECT_EQ(fileBytes(folder + names[2] + ".tbi"), kPng);
-    EXPECT_EQ(worker_.lines, (std::vector<std::string>{
-                                 gbk("  开始下载 第：7/12  个宝贝   宝贝主图数据！\r\n"),
-                                 gbk("  正在下载 第：1/2  张 宝贝主图数据... \r\n"),
-                                 gbk("  正在下载 第：2/2  张 宝贝主图数据... \r\n"),
-                                 gbk("  下载完毕 第：7/12  个宝贝   宝贝主图数据！\r\n"),
-                                 gbk("  开始下载 第：7/12  个宝贝   销售属性图片数据！\r\n"),
-                                 gbk("  正在下载 第：1/1  张 销售属性图片数据... \r\n"),
-                                 gbk("  下载完毕 第：7/12  个宝贝   销售属性图片数据！\r\n"),
-                             }));
+    EXPECT_EQ(fileBytes(folder + names[1] + ".tbi"), kPng);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+    EXPECT_EQ(worker_.fetched,
+              (std::vector<std::string>{"http://p.test/1.jpg", "http://p.test/2.jpg",
+                                        "http://p.test/2.jpg", "http://p.test/3.png"}));
+    EXPECT_EQ(worker_.lines,
+              (std::vector<std::string>{
+                  gbk("  开始下载 第：7/12  个宝贝   宝贝主图数据！\r\n"),
+                  gbk("  正在下载 第：1/2  张 宝贝主图数据... \r\n"),
+                  gbk("  正在下载 第：2/2  张 宝贝主图数据... \r\n"),
+                  gbk("  第：7/12 个宝贝（ID：520000000001） 第 2 张宝贝主图数据下载失败，"
+                      "已从数据包中略去\r\n"),
+                  gbk("  下载完毕 第：7/12  个宝贝   宝贝主图数据！\r\n"),
+                  gbk("  开始下载 第：7/12  个宝贝   销售属性图片数据！\r\n"),
+                  gbk("  正在下载 第：1/1  张 销售属性图片数据... \r\n"),
+                  gbk("  下载完毕 第：7/12  个宝贝   销售属性图片数据！\r\n"),
+              }));
   }
+}
+
+TEST_F(PicturesTest, MainPicturesAreNumberedWithoutTheOnesLeftOut) {
+  XmlDocument reply;
+  ASSERT_TRUE(
+      reply.load("<item_get_response><item><item_imgs>"
+                 "<item_img><url>http://p.test/empty.jpg</url></item_img>"
+                 "<item_img><url>http://p.test/second-read.jpg</url></item_img>"
+                 "<item_img><url>http://p.test/good.jpg</url></item_img></item_imgs>"
+                 "</item></item_get_response>"));
+  worker_.serve("http://p.test/empty.jpg", {""});
+  worker_.serve("http://p.test/second-read.jpg", {"", kPng});
+  worker_.serve("http://p.test/good.jpg", {kJpeg});
+
+  EXPECT_EQ(mainPictures(item_, reply, job()), 1);
+
+  // The first good picture becomes the item's main picture.
+  const std::vector<std::string> entries = splitText(item_.pictures, "|;");
+  ASSERT_EQ(entries.size(), 3u) << item_.pictures;
+  EXPECT_EQ(entries[0].substr(32), ":1:0:");
+  EXPECT_EQ(entries[1].substr(32), ":1:1:");
+  const std::string folder = gbkFromPath(folder_) + "/";
+  EXPECT_EQ(fileBytes(folder + entries[0].substr(0, 32) + ".tbi"), kPng);
+  EXPECT_EQ(fileBytes(folder + entries[1].substr(0, 32) + ".tbi"), kJpeg);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::count(worker_.lines.begin(), worker_.lines.end(),
+                       gbk("  第：7/12 个宝贝（ID：520000000001） 第 1 张宝贝主图数据下载失败，"
+                           "已从数据包中略去\r\n")),
+            1);
 }
 
 TEST_F(PicturesTest, DescriptionPicturesPointAtTheirLocalFiles) {
@@ -210,23 +249,23 @@ TEST_F(PicturesTest, FailedDescriptionPictureFollowsThePolicy) {
       {"keep", PictureFailurePolicy::keep, imageDesc, {""}, imageDesc, {download}, 1},
       {"remove",
        PictureFailurePolicy::remove,
-       imageDesc,
+       "<p>a" + imageDesc + "b</p>",
        {""},
-       "<IMG src=\"\"\"\">",
+       "<p>ab</p>",
        {download, deleted},
        1},
       {"retry, image tag",
        PictureFailurePolicy::retryThenRemove,
        imageDesc,
        {""},
-       "<IMG src=\"\"\"\">",
+       "",
        {download, retry},
        2},
       {"retry, background",
        PictureFailurePolicy::retryThenRemove,
        backgroundDesc,
        {""},
-       "<td background=\"\"\"\">",
+       "<td >",
        {download, retry, retryFailed},
        2},
       {"retry succeeds",
@@ -261,19 +300,19 @@ TEST_F(PicturesTest, PictureThatCannotBeWrittenKeepsItsRemoteAddress) {
   EXPECT_EQ(item_.desc, "<IMG src=\"\"http://" + a + "\"\">");
 }
 
-TEST_F(PicturesTest, PictureSpaceOnlySkipsOtherHostsAndKeepsEmptyPictures) {
+TEST_F(PicturesTest, PictureSpaceOnlySkipsOtherHostsAndTreatsEmptyPicturesAsFailed) {
   settings_.taobaoSpaceOnly = true;
   const std::string other = "example.com/x.jpg";
   const std::string empty = "img.taobao.com/empty.jpg";
   item_.desc = "<IMG src=\"\"http://" + other + "\"\"><IMG src=\"\"http://" + empty + "\"\">";
   describePictures(item_, job(PictureFailurePolicy::remove));
-  EXPECT_EQ(item_.desc, "<IMG src=\"\"http://" + other + "\"\"><IMG src=\"\"" +
-                            reference(empty, ".JPG") + "\"\">");
-  EXPECT_EQ(fileBytes(descFolder() + "/" + md5Short(empty) + "..JPG"), "");
+  EXPECT_EQ(item_.desc, "<IMG src=\"\"http://" + other + "\"\">");
+  EXPECT_TRUE(fs::is_empty(pathFromGbk(descFolder())));
   EXPECT_EQ(worker_.fetched, std::vector<std::string>{"http://" + empty});
   EXPECT_EQ(worker_.lines,
             (std::vector<std::string>{line("  正在下载第:", " 1/2  非淘宝空间图片 已跳过"),
-                                      line("  正在下载第:", " 2/2")}));
+                                      line("  正在下载第:", " 2/2"),
+                                      line("  第:", " 字节集为0 已经删除 2/2")}));
 }
 
 TEST_F(PicturesTest, AddressesAreReadWithoutAmpersandEscapesAndWithChineseEncoded) {
@@ -350,7 +389,7 @@ TEST_F(PicturesTest, FailedHttpsPictureIsRemovedWithItsScheme) {
   const std::string lost = "img.alicdn.com/lost.jpg";
   item_.desc = "<IMG src=\"\"https://" + lost + "\"\"><IMG src=\"\"//" + lost + "\"\">";
   describePictures(item_, job(PictureFailurePolicy::remove));
-  EXPECT_EQ(item_.desc, "<IMG src=\"\"\"\"><IMG src=\"\"\"\">");
+  EXPECT_EQ(item_.desc, "");
   EXPECT_EQ(worker_.fetched, (std::vector<std::string>{"https://" + lost, "https://" + lost}));
 }
 

@@ -5,6 +5,7 @@
 
 #include "collect/Settings.h"
 #include "platform/atomicFile.h"
+#include "platform/codePage.h"
 #include "text/IniFile.h"
 #include "text/gbkText.h"
 
@@ -130,6 +131,7 @@ TEST_F(SettingsFile, SavesReplacementTargetsCrosswiseAndReadsThemBack) {
 TEST_F(SettingsFile, SavingWithoutPolicyWritesOnlyTheFourCheckBoxes) {
   Settings settings;
   settings.uniformStock = true;
+  settings.stockCount = "5";
   settings.pricePercent = "120";
   const SettingsSaveResult result = saveSettings(file_, settings);
   EXPECT_EQ(result.outcome, SettingsSaveOutcome::policyMissing);
@@ -195,6 +197,45 @@ TEST(SettingsProblemForRun, RefusesAPriceAdjustmentWhoseDecimalsAreNotZeroToTwo)
                              gbk("”不是 0、1 或 2：请在配置页改正后再生成数据包。"));
     }
   }
+}
+
+TEST(SettingsProblemForRun, RefusesAUniformStockThatIsNoWholeNumberNamingIt) {
+  for (const std::string typed : {"", " 5", "5.0", "1e3", "99999999", "-0", "xyz"}) {
+    Settings settings;
+    settings.uniformStock = true;
+    settings.stockCount = typed;
+    EXPECT_EQ(settingsProblemForRun(settings),
+              gbk("库存统一已开启，但库存数“") + typed +
+                  gbk("”不是 0 到 999999 之间的整数：请在配置页改正后再生成数据包。"))
+        << typed;
+    settings.uniformStock = false;
+    EXPECT_EQ(settingsProblemForRun(settings), "") << typed;
+  }
+  Settings figure;
+  figure.uniformStock = true;
+  figure.stockCount = "0";
+  EXPECT_EQ(settingsProblemForRun(figure), "");
+}
+
+TEST(SaveSettings, UniformStockThatIsNoWholeNumberIsRefusedAndNothingWritten) {
+  const fs::path file = fs::temp_directory_path() / ("stock-" + std::to_string(::getpid())) /
+                        "options" / "options.ini";
+  fs::remove_all(file.parent_path().parent_path());
+  Settings settings;
+  settings.pictureFailurePolicy = PictureFailurePolicy::remove;
+  settings.uniformStock = true;
+  settings.stockCount = gbk("50件");
+  const SettingsSaveResult refused = saveSettings(file, settings);
+  EXPECT_EQ(refused.outcome, SettingsSaveOutcome::refused);
+  EXPECT_TRUE(containsText(refused.message, gbk("“50件”"))) << gbkToUtf8(refused.message);
+  EXPECT_FALSE(fs::exists(file));
+
+  settings.stockCount = "50";
+  EXPECT_EQ(saveSettings(file, settings).outcome, SettingsSaveOutcome::saved);
+  Settings loaded;
+  loadSettings(file, loaded);
+  EXPECT_EQ(loaded.stockCount, "50");
+  fs::remove_all(file.parent_path().parent_path());
 }
 
 }  // namespace

@@ -54,16 +54,46 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
   EXPECT_TRUE(fs::is_directory(folder_.path() / "out" / "shop"));
 }
 
-TEST_F(CliTest, PackageThatCannotBeWrittenExitsWithOne) {
-  // A folder stands where the package file would go.
-  const fs::path package = folder_.path() / "shop.csv";
-  fs::create_directories(package);
+TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStart) {
+  ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
+  const fs::path package = folder_.path() / "occupied" / "shop.csv";
   const CliResult result =
       runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
              folder_.path());
-  EXPECT_EQ(result.exitCode, 1) << result.err;
-  EXPECT_NE(result.err.find("文件写入失败！" + package.string()), std::string::npos) << result.err;
-  EXPECT_NE(result.out.find("成功下载： 6\n"), std::string::npos) << result.out;
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.err.find("无法写入数据包：" + (folder_.path() / "occupied").string() +
+                            "（路径中有一段是文件，不是文件夹）"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out.find("复制已经完成"), std::string::npos) << result.out;
+  EXPECT_TRUE(gatewayRequests(sim_).empty());
+}
+
+TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
+  std::vector<ItemListRow> rows{
+      {gbk("已下架的宝贝"), "9.90", "http://item.test/item.htm?id=1", "1"}};
+  const sim::SimItem& good = sim_.catalogue().items.front();
+  rows.push_back({good.title, good.price, sim_.itemPageAddress(good.id), good.id});
+  ASSERT_TRUE(writeListFile(list_, rows));
+  const fs::path package = folder_.path() / "shop.csv";
+  const CliResult first =
+      runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
+             folder_.path());
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("下载失败： 1\n"), std::string::npos) << first.out;
+  const fs::path failedList = folder_.path() / "shop.failed.txt";
+  EXPECT_NE(first.out.find("采集失败的宝贝列表：" + failedList.string()), std::string::npos)
+      << first.out;
+  EXPECT_EQ(readListFile(failedList), std::vector<ItemListRow>{rows.front()});
+
+  const CliResult again = runCli(home_,
+                                 "collect --list '" + failedList.string() + "' --out '" +
+                                     (folder_.path() / "retry.csv").string() + "'",
+                                 folder_.path());
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_NE(again.err.find("开始下载 第：1/1 个宝贝:已下架的宝贝"), std::string::npos) << again.err;
+  EXPECT_EQ(readListFile(folder_.path() / "retry.failed.txt"),
+            std::vector<ItemListRow>{rows.front()});
 }
 
 TEST_F(CliTest, StartUpFailuresExitWithTwo) {

@@ -5,12 +5,14 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
+#include "collect/RunJournal.h"
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
+#include "sources/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {
@@ -80,7 +82,30 @@ TEST_F(CollectionRunTest, EveryRowIsClaimedOnceAndThePackageHoldsEveryItem) {
   ASSERT_GE(lines.size(), 2u);
   // The final line quotes the last row of the worker that ended the run.
   const std::string& finalLine = lines[lines.size() - 2];
-  EXPECT_TRUE(containsText(finalLine, gbk("个宝贝 下载完成！成功： 12 失败：0 正在写文件...\r\n")));
+  size_t expectedPictures = 0;
+  int emptyPictures = 0;
+  std::set<std::string> expectedIds;
+  for (const sim::SimItem& item : sim_->catalogue().items) {
+    expectedIds.insert(item.id);
+    std::vector<std::string> addresses = item.itemImages;
+    for (const sim::SimPropImage& picture : item.propImages) addresses.push_back(picture.url);
+    for (const std::string& address : addresses) {
+      const sim::SimPicture* picture =
+          sim_->catalogue().findPicture(address.substr(sim_->baseUrl().size()));
+      ASSERT_NE(picture, nullptr) << address;
+      if (picture->kind == sim::PictureKind::empty) {
+        ++emptyPictures;
+      } else {
+        ++expectedPictures;
+      }
+    }
+  }
+  EXPECT_GT(emptyPictures, 0);
+  EXPECT_EQ(completion.picturesFailed, emptyPictures);
+  EXPECT_TRUE(containsText(finalLine, gbk("个宝贝 下载完成！成功： 12 失败：0 图片失败：") +
+                                          std::to_string(emptyPictures) +
+                                          gbk(" 正在写文件...\r\n")))
+      << gbkToUtf8(finalLine);
   const std::string worker = fieldBetween(finalLine, gbk(" 线程："), " ");
   EXPECT_TRUE(
       containsText(finalLine, gbk(" 第：") + std::to_string(lastRowOfWorker[worker]) + "/12 "))
@@ -98,12 +123,6 @@ TEST_F(CollectionRunTest, EveryRowIsClaimedOnceAndThePackageHoldsEveryItem) {
       ++pictureCount;
       EXPECT_TRUE(fs::exists(pictureFolder() / (entry.substr(0, 32) + ".tbi"))) << entry;
     }
-  }
-  size_t expectedPictures = 0;
-  std::set<std::string> expectedIds;
-  for (const sim::SimItem& item : sim_->catalogue().items) {
-    expectedIds.insert(item.id);
-    expectedPictures += item.itemImages.size() + item.propImages.size();
   }
   EXPECT_EQ(ids, expectedIds);
   EXPECT_EQ(pictureCount, expectedPictures);
@@ -174,7 +193,7 @@ TEST_F(CollectionRunTest, RepliesWithoutATitleCountAsFailed) {
   EXPECT_EQ(completion.total, 3);
   EXPECT_EQ(completion.succeeded, 2);
   EXPECT_EQ(completion.failed, 1);
-  EXPECT_EQ(countLines(host.lines(), "成功： 2 失败：1 正在写文件..."), 1);
+  EXPECT_EQ(countLines(host.lines(), "成功： 2 失败：1 图片失败："), 1);
   EXPECT_EQ(packageRows(pictureFolder().string() + ".csv").size(), 2u);
 }
 
@@ -285,23 +304,186 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
   EXPECT_TRUE(fs::is_empty(folder_.path()));
 }
 
-TEST_F(CollectionRunTest, PackageThatCannotBeWrittenIsReported) {
+TEST_F(CollectionRunTest, PackagePathThatCannotBeWrittenRefusesTheRunBeforeAnyFetch) {
   startSim({.itemCount = 8});
-  // A folder stands where the package file would go; the journal beside it
-  // can be written, so the run goes and only the package fails.
-  fs::create_directories(folder_.path() / "shop.csv");
-  const std::string unwritable = gbkFromPath(folder_.path() / "shop.csv");
+  ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
+  for (const fs::path& package : {folder_.path() / "occupied" / "shop.csv",
+                                  folder_.path() / "occupied" / "sub" / "shop.csv"}) {
+    RecordingHost host(storeItems(*sim_, 2), Settings{});
+    CollectionRun run(host, keys_, servicesOf(*sim_));
+    const RunStart start = run.startRun(gbkFromPath(package));
+    EXPECT_FALSE(start.started);
+    EXPECT_TRUE(startsWithText(
+        start.refusal, gbk("无法写入数据包：") + gbkFromPath(package.parent_path()) + gbk("（")))
+        << gbkToUtf8(start.refusal);
+    EXPECT_TRUE(containsText(start.refusal, gbk("路径中有一段是文件"))) << gbkToUtf8(start.refusal);
+    EXPECT_FALSE(run.running());
+    EXPECT_TRUE(host.lines().empty());
+  }
+  EXPECT_TRUE(sim_->receivedRequests().size() <= 1u);  // at most the keys, never an item
+  EXPECT_TRUE(gatewayRequests(*sim_).empty());
+}
+
+TEST_F(CollectionRunTest, MissingPackageFolderIsMadeAtStart) {
+  startSim({.itemCount = 8});
   RecordingHost host(storeItems(*sim_, 2), Settings{});
-  const RunCompletion completion = collect(host, unwritable);
-  EXPECT_EQ(completion.succeeded, 2);
-  EXPECT_FALSE(completion.packageWritten);
-  EXPECT_FALSE(completion.writeError.empty());
-  ASSERT_FALSE(host.lines().empty());
-  EXPECT_TRUE(containsText(host.lines().back(), gbk(" 文件写入失败！") + unwritable + gbk("：")))
-      << gbkToUtf8(host.lines().back());
-  EXPECT_EQ(countLines(host.lines(), "文件写成功"), 0);
+  const RunCompletion completion = collect(host, gbkFromPath(folder_.path() / "new" / "shop.csv"));
+  EXPECT_TRUE(completion.packageWritten);
+  EXPECT_EQ(packageRows(folder_.path() / "new" / "shop.csv").size(), 2u);
+  EXPECT_TRUE(fs::is_directory(folder_.path() / "new" / "shop"));
+}
+
+TEST_F(CollectionRunTest, PackageThatCannotBeWrittenAtTheEndKeepsItsRowsInTheJournal) {
+  startSim({.itemCount = 8});
+  RecordingHost host(storeItems(*sim_, 2), Settings{});
+  CollectionRun run(host, keys_, servicesOf(*sim_));
+  // Paused at once, so that the package path is taken before any item ends.
+  ASSERT_TRUE(run.startRun(packagePath()).started);
+  ASSERT_TRUE(run.togglePause());
+  fs::create_directories(folder_.path() / "shop.csv");
+  run.togglePause();
+  const std::optional<RunCompletion> completion = host.waitForEnd();
+  ASSERT_TRUE(completion.has_value());
+  EXPECT_EQ(completion->succeeded, 2);
+  EXPECT_FALSE(completion->packageWritten);
+  EXPECT_EQ(completion->writeError, gbk("同名的文件夹已经存在"));
+  EXPECT_EQ(completion->rowsKeptAt, packagePath() + ".journal");
   // The journal stays, so that a later run can take the rows up and write again.
-  EXPECT_EQ(readJournal(journalPath(unwritable)).records.size(), 2u);
+  EXPECT_EQ(readJournal(journalPath(packagePath())).records.size(), 2u);
+  const std::vector<std::string> lines = host.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(containsText(lines.back(), gbk(" 文件写入失败！") + packagePath() + gbk("：") +
+                                             gbk("同名的文件夹已经存在 已采集的宝贝保存在：") +
+                                             completion->rowsKeptAt))
+      << gbkToUtf8(lines.back());
+  EXPECT_EQ(countLines(lines, "文件写成功"), 0);
+}
+
+TEST_F(CollectionRunTest, EmptyMainPictureIsReadTwiceLeftOutCountedAndLogged) {
+  startSim({.itemCount = 8});
+  // The fourth item's first main picture is served empty.
+  const sim::SimItem& item = sim_->catalogue().items[3];
+  const std::string emptyPath = item.itemImages.front().substr(sim_->baseUrl().size());
+  ASSERT_EQ(sim_->catalogue().findPicture(emptyPath)->kind, sim::PictureKind::empty);
+  RecordingHost host({{item.title, item.id}}, Settings{});
+  const RunCompletion completion = collect(host, packagePath());
+
+  int reads = 0;
+  for (const sim::ReceivedRequest& request : sim_->receivedRequests()) {
+    reads += request.target == emptyPath ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(completion.succeeded, 1);
+  EXPECT_EQ(completion.picturesFailed, 1);
+  EXPECT_EQ(countLines(host.lines(), "  第：1/1 个宝贝（ID：" + item.id +
+                                         "） 第 1 张宝贝主图数据下载失败，已从数据包中略去\r\n"),
+            1);
+  EXPECT_EQ(countLines(host.lines(), " 图片失败：1 正在写文件..."), 1);
+  const auto rows = packageRows(packagePath());
+  ASSERT_EQ(rows.size(), 1u);
+  // The first good picture is the item's main picture; every entry has its file.
+  const std::vector<std::string> entries = splitText(rows[0][kPicturesColumn], "|;");
+  ASSERT_EQ(entries.size(),
+            item.itemImages.size() + item.propImages.size());  // one left out, plus the end
+  if (item.itemImages.size() > 1) EXPECT_EQ(entries[0].substr(32), ":1:0:");
+  for (const std::string& entry : entries) {
+    if (entry.empty()) continue;
+    EXPECT_GT(fs::file_size(pictureFolder() / (entry.substr(0, 32) + ".tbi")), 0u) << entry;
+  }
+  EXPECT_EQ(static_cast<size_t>(
+                std::distance(fs::directory_iterator(pictureFolder()), fs::directory_iterator())),
+            entries.size() - 1);
+}
+
+TEST_F(CollectionRunTest, DroppingStoreRunCountsAgreeWithTheFilesOnDisk) {
+  startSim({.itemCount = 12, .dropShare = 0.3});
+  RecordingHost host(storeItems(*sim_, 12), Settings{});
+  const RunCompletion completion = collect(host, packagePath());
+  ASSERT_TRUE(completion.packageWritten);
+  const auto rows = packageRows(packagePath());
+  EXPECT_EQ(static_cast<int>(rows.size()), completion.succeeded);
+  EXPECT_EQ(completion.succeeded + completion.failed, 12);
+  size_t entries = 0;
+  for (const auto& row : rows) {
+    for (const std::string& entry : splitText(row[kPicturesColumn], "|;")) {
+      if (entry.empty()) continue;
+      ++entries;
+      const fs::path file = pictureFolder() / (entry.substr(0, 32) + ".tbi");
+      ASSERT_TRUE(fs::exists(file)) << entry;
+      EXPECT_GT(fs::file_size(file), 0u) << entry;
+    }
+  }
+  EXPECT_EQ(static_cast<size_t>(
+                std::distance(fs::directory_iterator(pictureFolder()), fs::directory_iterator())),
+            entries);
+  EXPECT_EQ(countLines(host.lines(), "已从数据包中略去"), completion.picturesFailed);
+  EXPECT_EQ(countLines(host.lines(), "个宝贝 采集失败！"), completion.failed);
+  if (completion.failed > 0) {
+    const auto failedRows = readListFile(folder_.path() / "shop.failed.txt");
+    ASSERT_TRUE(failedRows.has_value());
+    EXPECT_EQ(static_cast<int>(failedRows->size()), completion.failed);
+  }
+}
+
+TEST_F(CollectionRunTest, FailedItemsAreNamedAndKeptBesideThePackage) {
+  startSim({.itemCount = 8});
+  std::vector<ListedItem> items = storeItems(*sim_, 2);
+  const ListedItem gone{gbk("已下架的宝贝"), "1", "9.90", "http://item.test/item.htm?id=1"};
+  items.insert(items.begin() + 1, gone);  // unknown to the gateway
+  RecordingHost host(items, Settings{});
+  const RunCompletion completion = collect(host, packagePath());
+  EXPECT_EQ(completion.failed, 1);
+  EXPECT_EQ(countLines(host.lines(), "个宝贝 采集失败！"), 1);
+  EXPECT_EQ(countLines(host.lines(),
+                       "第：2/3 个宝贝 采集失败！ID：1 标题：已下架的宝贝 "
+                       "原因：每一组App都被淘宝接口拒绝（"),
+            1);
+  EXPECT_EQ(countLines(host.lines(), "下载完成！\r\n"), 2);
+  const fs::path failedList = folder_.path() / "shop.failed.txt";
+  EXPECT_EQ(completion.failedListPath, gbkFromPath(failedList));
+  EXPECT_EQ(readListFile(failedList),
+            (std::vector<ItemListRow>{{gone.title, gone.price, gone.link, gone.itemId}}));
+
+  // A run in which nothing fails takes the old list away.
+  RecordingHost again(storeItems(*sim_, 2), Settings{});
+  const RunCompletion second = collect(again, packagePath());
+  EXPECT_EQ(second.failed, 0);
+  EXPECT_TRUE(second.failedListPath.empty());
+  EXPECT_FALSE(fs::exists(failedList));
+}
+
+TEST_F(CollectionRunTest, UnreadableRepliesAreNamedAsGatewayErrors) {
+  startSim({.itemCount = 8, .nonXmlShare = 1.0});
+  RecordingHost host(storeItems(*sim_, 2), Settings{});
+  const RunCompletion completion = collect(host, packagePath());
+  EXPECT_EQ(completion.failed, 2);
+  EXPECT_EQ(countLines(host.lines(), "原因：淘宝接口没有应答或应答无法读取"), 2);
+}
+
+TEST_F(CollectionRunTest, PauseContinueAndStopWriteOneLineEach) {
+  startSim({.itemCount = 12, .latencyMs = 20});
+  RecordingHost host(storeItems(*sim_, 12), Settings{});
+  CollectionRun run(host, keys_, servicesOf(*sim_));
+  ASSERT_TRUE(run.startRun(packagePath()).started);
+  waitForLines(host, 8);
+  run.togglePause();
+  EXPECT_TRUE(containsText(host.lines().back(), gbk("  已暂停：")));
+  run.togglePause();
+  EXPECT_EQ(countLines(host.lines(), "  继续采集\r\n"), 1);
+  waitForLines(host, host.lines().size() + 4);
+  run.stopRun();
+  const std::vector<std::string> lines = host.lines();
+  EXPECT_EQ(countLines(lines, "  已暂停："), 1);
+  EXPECT_TRUE(containsText(lines.back(), gbk("  采集已停止：完成了 ")));
+  EXPECT_TRUE(lines.back().ends_with(gbk("/12 个宝贝，数据包没有写入\r\n")));
+  // The items in hand are named as stopped, just before the stop line.
+  const int inHand = countLines(lines, "原因：采集已停止");
+  EXPECT_GE(inHand, 1);
+  EXPECT_LE(inHand, CollectionRun::kWorkers);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(host.lines().size(), lines.size());
+  run.stopRun();  // a second stop says nothing more
+  EXPECT_EQ(host.lines().size(), lines.size());
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ TEST_F(PackagePicturesTest, DescriptionPicturesBecomeLocalFilesUnderEveryPolicy)
       for (const std::string& address : lost) {
         EXPECT_EQ(containsText(desc, address), c.lostStayRemote) << address;
       }
+      // A removed picture takes its whole tag along: no empty address is left.
+      EXPECT_FALSE(containsText(desc, "src=\"\"\"\"", true)) << desc;
       // Every other picture now lies in the item's description folder.
       EXPECT_EQ(occurrences(desc, sim_->baseUrl()),
                 c.lostStayRemote ? static_cast<int>(lost.size()) : 0);
@@ -118,7 +120,7 @@ TEST_F(PackagePicturesTest, DescriptionPicturesBecomeLocalFilesUnderEveryPolicy)
   }
 }
 
-TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemote) {
+TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemoteAndRemovesLostOnes) {
   Settings settings;
   settings.downloadDescPictures = true;
   settings.taobaoSpaceOnly = true;
@@ -128,6 +130,7 @@ TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemote) {
 
   int skipped = 0;
   int emptyFiles = 0;
+  int lost = 0;
   for (const auto& row : collected.rows) {
     const sim::SimItem* item = sim_->catalogue().findItem(row[kItemIdColumn]);
     ASSERT_NE(item, nullptr);
@@ -141,6 +144,9 @@ TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemote) {
       }
     }
     skipped += offSpace;
+    for (const std::string& address : descriptionPictures(*item, sim::PictureKind::empty)) {
+      if (containsText(address, "taobao")) ++lost;
+    }
     EXPECT_EQ(occurrences(desc, sim_->baseUrl()), offSpace);
     for (const std::string& file : referencedFiles(desc)) {
       ASSERT_TRUE(fs::exists(pathFromGbk(file))) << file;
@@ -149,9 +155,10 @@ TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemote) {
   }
   EXPECT_GT(skipped, 0);
   EXPECT_EQ(countLines(collected.lines, "非淘宝空间图片 已跳过"), skipped);
-  // Empty pictures of the picture space are kept as empty files, not removed.
-  EXPECT_GT(emptyFiles, 0);
-  EXPECT_EQ(countLines(collected.lines, "已经删除"), 0);
+  // Empty pictures of the picture space follow the failure policy: no empty file.
+  EXPECT_EQ(emptyFiles, 0);
+  EXPECT_GT(lost, 0);
+  EXPECT_EQ(countLines(collected.lines, "字节集为0 已经删除"), lost);
 }
 
 TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsReferer) {

@@ -268,9 +268,20 @@ TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
 TEST_F(ResumeTest, ARecordedItemWhosePictureIsGoneIsCollectedAgain) {
   const fs::path package = folder_.path() / "out" / "shop.csv";
   const fs::path journal = journalPath(gbkFromPath(package));
-  // A run that ended without its package: the journal holds every item.
+  // A run that ended without its package: a folder took the package's place
+  // while it ran, so the journal holds every item.
+  const pid_t child = startCli(
+      *shared_ / "run",
+      {"collect", "--list", (*shared_ / "run" / "list.txt").string(), "--out", package.string()},
+      folder_.path() / "unwritten.txt");
+  ASSERT_GT(child, 0);
+  while (readJournal(journal).records.empty()) {
+    std::this_thread::sleep_for(1ms);
+  }
   fs::create_directories(package);
-  ASSERT_EQ(collect(package).exitCode, 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), 1);
   fs::remove(package);
   const JournalReading reading = readJournal(journal);
   ASSERT_EQ(reading.records.size(), size_t(kItems));
@@ -295,18 +306,21 @@ TEST_F(ResumeTest, AJournalThatCannotBeWrittenRefusesTheRunBeforeAnyRequest) {
     const char* name;
     fs::path package;
     std::string choice;
+    std::string message;
   };
+  const fs::path occupied = folder_.path() / "occupied" / "shop.csv";
+  const fs::path taken = folder_.path() / "taken" / "shop.csv";
   const Case cases[] = {
-      {"the package folder is a file", folder_.path() / "occupied" / "shop.csv", ""},
-      {"a folder where the journal would go", folder_.path() / "taken" / "shop.csv", " --restart"},
+      {"the package folder is a file", occupied, "",
+       "无法写入数据包：" + occupied.parent_path().string() + "（"},
+      {"a folder where the journal would go", taken, " --restart",
+       "无法在数据包旁写采集记录：" + taken.string() + ".journal："},
   };
   for (const Case& c : cases) {
     const size_t requests = gatewayRequests(*sim_).size();
     const CliResult result = collect(c.package, c.choice);
     EXPECT_EQ(result.exitCode, 2) << c.name;
-    EXPECT_NE(result.err.find("无法在数据包旁写采集记录：" + c.package.string() + ".journal："),
-              std::string::npos)
-        << c.name << ": " << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
     EXPECT_EQ(gatewayRequests(*sim_).size(), requests) << c.name;
   }
 }

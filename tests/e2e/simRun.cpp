@@ -47,7 +47,7 @@ std::vector<ListedItem> storeItems(const sim::SimServer& server, size_t count) {
   std::vector<ListedItem> items;
   for (const sim::SimItem& item : server.catalogue().items) {
     if (items.size() == count) break;
-    items.push_back({item.title, item.id});
+    items.push_back({item.title, item.id, item.price, server.itemPageAddress(item.id)});
   }
   return items;
 }

@@ -392,6 +392,10 @@ class CollectPageTest : public QObject {
     QCOMPARE(completion->totalLabel()->text(), QStringLiteral("下载总数： 8"));
     QCOMPARE(completion->succeededLabel()->text(), QStringLiteral("成功下载： 8"));
     QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 0"));
+    // The store's fourth item has an empty main picture.
+    QCOMPARE(completion->picturesFailedLabel()->text(), QStringLiteral("图片失败： 1"));
+    QCOMPARE(completion->headingLabel()->text(), QStringLiteral("复制已经完成："));
+    QVERIFY(completion->retryButton() == nullptr);
     QVERIFY(std::filesystem::exists(package));
     QVERIFY(std::filesystem::is_directory(fixture.file("pack")));
     QVERIFY(fixture.page.startButton()->isEnabled());
@@ -399,7 +403,55 @@ class CollectPageTest : public QObject {
     QVERIFY(!fixture.page.stopButton()->isEnabled());
     QCOMPARE(fixture.page.runProgress()->maximum(), 8);
     QCOMPARE(fixture.page.runProgress()->value(), 8);
-    QVERIFY(fixture.logText().contains(QStringLiteral("下载完成！成功： 8 失败：0 正在写文件...")));
+    QVERIFY(fixture.logText().contains(
+        QStringLiteral("下载完成！成功： 8 失败：0 图片失败：1 正在写文件...")));
+  }
+
+  void completionAfterAFailedWriteSaysThatNoPackageWasWritten() {
+    RunCompletion completion;
+    completion.total = 3;
+    completion.succeeded = 3;
+    completion.packagePath = gbk("/data/店铺.csv");
+    completion.writeError = gbk("磁盘空间不足");
+    completion.rowsKeptAt = gbk("/tmp/ShopMover-店铺.csv");
+    CompletionWindow window(completion);
+    QCOMPARE(window.windowTitle(), QStringLiteral("数据包没有写入！"));
+    QCOMPARE(window.headingLabel()->text(),
+             QStringLiteral("没有写入数据包：/data/店铺.csv（磁盘空间不足）\n"
+                            "已采集的宝贝保存在：/tmp/ShopMover-店铺.csv"));
+    QCOMPARE(window.succeededLabel()->text(), QStringLiteral("成功下载： 3"));
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+      QVERIFY(!label->text().contains(QStringLiteral("复制已经完成")));
+    }
+
+    completion.rowsKeptAt.clear();
+    CompletionWindow lost(completion);
+    QVERIFY(lost.headingLabel()->text().endsWith(QStringLiteral("已采集的宝贝没能保存。")));
+  }
+
+  void retryLoadsTheFailedItemsIntoTheList() {
+    PageFixture fixture;
+    std::vector<ItemListRow> rows = fixture.storeRows(2);
+    const ItemListRow gone = row("已下架的宝贝", "1", "9.90", "http://item.test/item.htm?id=1");
+    rows.insert(rows.begin() + 1, gone);
+    fixture.page.listModel()->replaceRows(rows);
+    fixture.page.setPackagePath(fixture.file("pack.csv").string());
+    click(fixture.page.startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+
+    CompletionWindow* completion = fixture.page.completionWindow();
+    QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 1"));
+    QVERIFY(completion->retryButton() != nullptr);
+    QCOMPARE(completion->retryButton()->text(), QStringLiteral("重新采集失败的宝贝"));
+    QVERIFY(
+        fixture.logText().contains(QStringLiteral("个宝贝 采集失败！ID：1 标题：已下架的宝贝")));
+
+    click(completion->retryButton());
+    QCOMPARE(fixture.page.listModel()->rowCount(), 1);
+    QCOMPARE(fixture.column(0, 0), QStringLiteral("已下架的宝贝"));
+    QCOMPARE(fixture.column(0, 3), QStringLiteral("1"));
+    QTRY_VERIFY(fixture.page.completionWindow() == nullptr);
+    QTRY_VERIFY(fixture.logText().contains(QStringLiteral("已载入采集失败的 1 个宝贝")));
   }
 
   void pauseAndContinueSwapTheCaption() {
@@ -447,6 +499,10 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.logBox()->blockCount(), linesAtStop);
     QVERIFY(fixture.page.completionWindow() == nullptr);
     QVERIFY(!std::filesystem::exists(package));
+    const QStringList lines = fixture.logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(lines.last().contains(QStringLiteral("  采集已停止：完成了 ")));
+    QVERIFY(lines.last().endsWith(QStringLiteral("/20 个宝贝，数据包没有写入")));
+    QCOMPARE(lines.filter(QStringLiteral("  采集已停止：")).size(), 1);
   }
 
   void stoppedRunTakenUpWithContinueWritesTheWholePackage() {

@@ -193,6 +193,24 @@ class ConfigPageTest : public QObject {
     QCOMPARE(fixture.page->currentSettings().packageFormat, PackageFormat::assistant5);
   }
 
+  void saveRefusesAStockThatIsNoWholeNumber() {
+    PageFixture fixture;
+    fixture.page->loadFromFile();
+    fixture.box("uniformStock")->setChecked(true);
+    fixture.edit("stockCount")->setText(QStringLiteral("50件"));
+    fixture.control<QRadioButton>("packageFormat4")->setChecked(true);
+    fixture.save();
+    QCOMPARE(savedMessage(), QStringLiteral("库存统一已开启，但库存数“50件”不是 0 到 999999 "
+                                            "之间的整数：请改正后再保存。"));
+    QVERIFY(!std::filesystem::exists(fixture.optionsFile));
+    QCOMPARE(fixture.page->currentSettings().packageFormat, PackageFormat::assistant5);
+
+    fixture.edit("stockCount")->setText(QStringLiteral("50"));
+    fixture.save();
+    QCOMPARE(savedMessage(), QStringLiteral("已经保存！"));
+    QCOMPARE(fixture.stored("PR_INFO", "num"), QStringLiteral("50"));
+  }
+
   void saveCreatesMissingOptionsFolder() {
     PageFixture fixture;
     fixture.page->loadFromFile();

@@ -29,8 +29,7 @@ class AddSourceTest : public ::testing::Test {
 };
 
 const std::string kStoreMessage = gbk("  店铺地址输入不正确，未识别到宝贝！\r\n");
-const std::string kNoItemsMessage = gbk("  该分类未识别到宝贝！\r\n");
-const std::string kNoGoodsMessage = gbk("  共搜索到： 个商品\r\n");
+const std::string kNoStoreItemsMessage = gbk("  该店铺未识别到宝贝！\r\n");
 
 TEST_F(AddSourceTest, AddressOfBlanksDoesNothingInEveryMode) {
   FixturePages pages("itemId:\"1\", <title>t</title>");
@@ -106,8 +105,12 @@ TEST_F(AddSourceTest, SingleItemWithoutIdOrTitleIsNotRecognised) {
     FixturePages pages(page);
     add("http://" + pages.host() + "/item.htm", SourceMode::SingleItem);
   }
-  add("http://127.0.0.1:1/item.htm", SourceMode::SingleItem);  // nothing listens there
-  EXPECT_EQ(messages(), std::vector<std::string>(5, notRecognised));
+  // Nothing listens there: the page is unread, not a wrong address.
+  add("http://127.0.0.1:1/item.htm", SourceMode::SingleItem);
+  std::vector<std::string> expected(4, notRecognised);
+  expected.push_back(
+      gbk("  页面读取失败（没有内容、超时或无法连接）：http://127.0.0.1:1/item.htm\r\n"));
+  EXPECT_EQ(messages(), expected);
   EXPECT_EQ(host_.list.size(), 0u);
 }
 
@@ -164,15 +167,20 @@ TEST_F(AddSourceTest, ListAddressWithoutCategoryKeyIsRefusedWithoutFetching) {
   EXPECT_TRUE(pages.requested().empty());
 }
 
-TEST_F(AddSourceTest, EmptyFirstPageIsReportedAndYieldsNoItems) {
+TEST_F(AddSourceTest, EmptyPageIsReportedAsUnreadNamingItsAddress) {
   FixturePages pages("");
-  add("http://" + pages.host() + "/index.htm", SourceMode::Store);
-  add("http://" + pages.host() + "/list.htm?a=1&catId=7&b=2", SourceMode::List);
-  EXPECT_EQ(messages(), (std::vector<std::string>{kStoreMessage, kNoGoodsMessage, kNoItemsMessage,
-                                                  gbk("  店铺地址输入不正确，未识别到宝贝！1\r\n"),
-                                                  kNoGoodsMessage, kNoItemsMessage}));
-  EXPECT_EQ(pages.requested(),
-            (std::vector<std::string>{"/search.htm?search=y", "/list.htm?a=1&catId=7&b=2"}));
+  const std::string base = "http://" + pages.host();
+  add(base + "/item.htm?id=1", SourceMode::SingleItem);
+  add(base + "/index.htm", SourceMode::Store);
+  add(base + "/list.htm?a=1&catId=7&b=2", SourceMode::List);
+  const std::string unread = gbk("  页面读取失败（没有内容、超时或无法连接）：");
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{unread + base + "/item.htm?id=1\r\n",
+                                      unread + base + "/search.htm?search=y\r\n",
+                                      unread + base + "/list.htm?a=1&catId=7&b=2\r\n"}));
+  EXPECT_EQ(host_.list.size(), 0u);
+  EXPECT_EQ(pages.requested(), (std::vector<std::string>{"/item.htm?id=1", "/search.htm?search=y",
+                                                         "/list.htm?a=1&catId=7&b=2"}));
 }
 
 TEST_F(AddSourceTest, PagerDecidesWhetherACrawlStarts) {
@@ -200,7 +208,7 @@ TEST_F(AddSourceTest, PagerDecidesWhetherACrawlStarts) {
     ASSERT_GE(logged.size(), 2u) << c.pager;
     EXPECT_EQ(logged[0], gbk("  共搜索到：60 个商品\r\n"));
     if (c.pageTotal == 0) {
-      EXPECT_EQ(logged, (std::vector<std::string>{logged[0], kNoItemsMessage})) << c.pager;
+      EXPECT_EQ(logged, (std::vector<std::string>{logged[0], kNoStoreItemsMessage})) << c.pager;
       EXPECT_EQ(pages.requested().size(), 1u) << c.pager;
       continue;
     }
@@ -219,6 +227,15 @@ TEST_F(AddSourceTest, PagerDecidesWhetherACrawlStarts) {
   }
 }
 
+TEST_F(AddSourceTest, ListWithoutPagesSaysCategoryAndStoreSaysStore) {
+  FixturePages pages(gbk("共搜索到<span>0</span>个符合条件的商品。"));
+  add("http://" + pages.host() + "/index.htm", SourceMode::Store);
+  add("http://" + pages.host() + "/list.htm?a=1&catId=7&b=2", SourceMode::List);
+  const std::string count = gbk("  共搜索到：0 个商品\r\n");
+  EXPECT_EQ(messages(), (std::vector<std::string>{count, kNoStoreItemsMessage, count,
+                                                  gbk("  该分类未识别到宝贝！\r\n")}));
+}
+
 TEST_F(AddSourceTest, HugePageWithoutItemsEndsInTheNoItemsOutcome) {
   // 10 MB of anchors in no known layout, between the grid markers, on every page.
   std::string page = gbk("<span class=\"page-info\">1/1</span>排序");
@@ -230,7 +247,8 @@ TEST_F(AddSourceTest, HugePageWithoutItemsEndsInTheNoItemsOutcome) {
   const std::vector<std::string> logged = messages();
   ASSERT_GE(logged.size(), 3u);
   EXPECT_EQ(logged[0], gbk("  地址输入不正确，未识别到宝贝！\r\n"));
-  EXPECT_EQ(logged[1], kNoGoodsMessage);
+  // No count on the page: no count line rather than one without its number.
+  EXPECT_EQ(logged[1], gbk("  宝贝页码从第 1 页到第  1  页下载，总页码数是 1 页！\r\n"));
   EXPECT_EQ(logged.back(), gbk("  宝贝下载完成 【共提取了：  0  个宝贝】\r\n"));
   EXPECT_EQ(host_.list.size(), 0u);
 }

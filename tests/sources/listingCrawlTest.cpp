@@ -13,6 +13,7 @@
 
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
+#include "platform/codePage.h"
 #include "sim/SimServer.h"
 #include "sim/httpText.h"
 #include "sources/addSource.h"
@@ -150,6 +151,32 @@ TEST_F(ListingCrawlTest, CategoryByEachAddressFormListsItsItems) {
     EXPECT_EQ(crawl.settings().listKind, f.listKind);
     EXPECT_EQ(crawl.settings().listKey, f.listKind == 3 ? address : category.id);
   }
+}
+
+TEST_F(ListingCrawlTest, PagesOfADroppingStoreAreReportedUnreadNeverAsWrongAddresses) {
+  sim::SimServer server({.itemCount = 200, .itemsPerPage = 5, .dropShare = 0.3});
+  RecordingHost host;
+  ListingCrawl crawl(host, server.itemHost());
+  addSourceToList(server.storeAddress(), SourceMode::Store, servicesOf(server), host, crawl);
+  crawl.waitUntilDone();
+  const std::string unread = gbk("  页面读取失败（没有内容、超时或无法连接）：");
+  const std::vector<std::string> messages = host.messages();
+  const size_t unreadPages = countStartingWith(messages, unread + server.baseUrl() + "/search.htm");
+  EXPECT_GT(unreadPages, 0u);
+  EXPECT_EQ(countStartingWith(messages, unread), unreadPages);
+  for (const std::string& message : messages) {
+    EXPECT_FALSE(containsText(message, gbk("地址输入不正确"))) << gbkToUtf8(message);
+    EXPECT_FALSE(containsText(message, gbk("分类"))) << gbkToUtf8(message);
+    EXPECT_NE(message, gbk("  共搜索到： 个商品\r\n"));
+  }
+  // Every page that was read reports its rows; every other one is named unread.
+  const auto containing = [&messages](const std::string& part) {
+    return static_cast<size_t>(std::ranges::count_if(
+        messages, [&](const std::string& m) { return containsText(m, part); }));
+  };
+  const size_t pageLines = containing(gbk("  正在读取宝贝列表"));
+  EXPECT_EQ(containing(gbk("读取成功，成功提取了")) + unreadPages,
+            pageLines + (pageLines == 0 ? 1u : 0u));
 }
 
 TEST_F(ListingCrawlTest, ThreePagesAreReadByThreeThreadsEachOnce) {

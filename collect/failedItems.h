@@ -1,0 +1,46 @@
+#pragma once
+// The items a run could not collect: one log line each, and the item list
+// file beside the package that holds them so that they can be collected
+// again. Texts are GBK; thread-safe apart from the file access.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collect/RunHost.h"
+
+namespace shopmover {
+
+// Why an item of a run was not collected.
+enum class ItemFailure {
+  refusedByEveryKey,  // every application key got an error reply
+  gatewayError,       // no reply, or one that is not a readable document
+  noTitle,            // a reply without the item's title
+  stopped,            // the run was stopped while the item was in hand
+};
+
+struct FailedItem {
+  int row = 0;  // 1-based row of the run's item list
+  ListedItem item;
+  ItemFailure failure = ItemFailure::noTitle;
+  std::string gatewayMessage;  // the error reply's "msg" for refusedByEveryKey
+};
+
+// The log message for one failed item (leading blanks, CR LF included):
+// thread `workerNumber`, its row of `total`, id, title and reason.
+std::string failedItemMessage(const FailedItem& failed, int workerNumber, int total);
+
+// PackageDir + PackageBaseName + ".failed.txt": beside the package, named like
+// its picture folder.
+std::string failedListPath(std::string_view packagePath);
+
+struct FailedList {
+  std::string path;     // the file written; empty when nothing failed or it could not be written
+  std::string message;  // the log message (CR LF included); empty when nothing failed
+};
+
+// Writes `failed` in row order as an item list file at failedListPath, or
+// removes an old file there when nothing failed.
+FailedList keepFailedItems(std::string_view packagePath, std::vector<FailedItem> failed);
+
+}  // namespace shopmover

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "collect/packageTarget.h"
+#include "platform/atomicFile.h"
+#include "platform/runDirectory.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PackageTargetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("package-target-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path folder_;
+};
+
+TEST_F(PackageTargetTest, MissingFoldersAreMadeAndLeftWithoutTheProbe) {
+  const fs::path package = folder_ / "new" / "deeper" / "shop.csv";
+  EXPECT_FALSE(preparePackageTarget(gbkFromPath(package)).has_value());
+  EXPECT_TRUE(fs::is_directory(folder_ / "new" / "deeper" / "shop"));
+  // Only the picture folder: the probe file is gone again.
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(folder_ / "new" / "deeper"), fs::directory_iterator()),
+      1);
+}
+
+TEST_F(PackageTargetTest, UnusablePlacesAreNamedWithTheReason) {
+  ASSERT_TRUE(writeFileAtomically(folder_ / "occupied", "a file"));
+  ASSERT_TRUE(writeFileAtomically(folder_ / "pictures", "a file"));
+  fs::create_directories(folder_ / "taken.csv");
+  struct Case {
+    const char* name;
+    fs::path package;
+    fs::path failedPath;
+    std::string reason;
+  } const cases[] = {
+      {"folder is a file", folder_ / "occupied" / "shop.csv", folder_ / "occupied",
+       gbk("路径中有一段是文件，不是文件夹")},
+      {"under a file", folder_ / "occupied" / "sub" / "shop.csv", folder_ / "occupied" / "sub",
+       gbk("路径中有一段是文件，不是文件夹")},
+      {"package is a folder", folder_ / "taken.csv", folder_ / "taken.csv",
+       gbk("同名的文件夹已经存在")},
+      {"picture folder is a file", folder_ / "pictures.csv", folder_ / "pictures",
+       gbk("路径中有一段是文件，不是文件夹")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<PackageTargetFailure> failure =
+        preparePackageTarget(gbkFromPath(c.package));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->path, gbkFromPath(c.failedPath));
+    EXPECT_EQ(failure->reason, c.reason);
+    EXPECT_EQ(packageTargetRefusal(*failure), gbk("无法写入数据包：") + gbkFromPath(c.failedPath) +
+                                                  gbk("（") + c.reason +
+                                                  gbk("）。请更改保存路径后再生成数据包。"));
+  }
+}
+
+TEST(SystemReasonText, NamesCommonFailuresInChinese) {
+  EXPECT_EQ(systemReasonText(std::make_error_code(std::errc::permission_denied)),
+            gbk("没有写入权限"));
+  EXPECT_EQ(systemReasonText(std::make_error_code(std::errc::no_space_on_device)),
+            gbk("磁盘空间不足"));
+  EXPECT_EQ(systemReasonText(std::make_error_code(std::errc::read_only_file_system)),
+            gbk("磁盘是只读的"));
+  EXPECT_EQ(systemReasonText(std::error_code(9999, std::generic_category())), gbk("系统错误 9999"));
+}
+
+}  // namespace
+}  // namespace shopmover
