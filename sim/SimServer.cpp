@@ -318,6 +318,9 @@ SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(option
   // Clients keep their connections for as many requests as they like. Short
   // idle and read limits let the destructor's join end quickly.
   state.server.set_keep_alive_max_count(std::numeric_limits<int>::max());
+  // A reply goes out in more than one write; on a kept connection Nagle's
+  // algorithm would hold its tail until the client's delayed acknowledgement.
+  state.server.set_tcp_nodelay(true);
   state.server.set_keep_alive_timeout(1);
   state.server.set_read_timeout(2, 0);
   const int bound = options.port == 0 ? state.server.bind_to_any_port("127.0.0.1")
