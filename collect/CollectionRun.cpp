@@ -188,15 +188,17 @@ class Worker final : public PictureWorker {
                               settings, run_.format,     run_.pictureFolder, number_,
                               row,      run_.itemTotal};
     if (settings.downloadDescPictures) describePictures(item, pictures);
-    run_.picturesFailed += mainPictures(item, reply_, pictures);
-    run_.picturesFailed += propertyPictures(item, reply_, pictures);
+    const int picturesFailed =
+        mainPictures(item, reply_, pictures) + propertyPictures(item, reply_, pictures);
 
-    ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}};
+    ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}, 0};
     if (outcome.succeeded) {
       outcome.row = packageRow(item, run_.format, run_.services.mallHost);
       outcome.pictureFiles = std::move(item.pictureFiles);
+      outcome.picturesFailed = picturesFailed;
     }
     if (!record(outcome)) return;
+    run_.picturesFailed += outcome.picturesFailed;
     if (outcome.succeeded) {
       {
         std::lock_guard lock(run_.packageLock);
@@ -364,6 +366,7 @@ void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
   std::vector<bool> done(static_cast<size_t>(run.itemTotal), false);
   for (const ItemOutcome& outcome : taken) {
     run.packageRows += outcome.row;
+    run.picturesFailed += outcome.picturesFailed;
     done[static_cast<size_t>(outcome.position - 1)] = true;
   }
   run.succeeded = static_cast<int>(taken.size());

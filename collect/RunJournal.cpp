@@ -136,6 +136,9 @@ std::optional<ItemOutcome> readRecord(const Fields& fields, const RunIdentity& i
   for (const auto& [name, value] : fields) {
     if (name == "picture") outcome.pictureFiles.push_back(value);
   }
+  // Journals written before pictures were counted carry no such field.
+  outcome.picturesFailed =
+      static_cast<int>(parseCount(fieldValue(fields, "picturesFailed")).value_or(0));
   return outcome;
 }
 
@@ -223,6 +226,9 @@ std::string journalRecord(const ItemOutcome& outcome) {
   addField(payload, "outcome", outcome.succeeded ? "succeeded" : "failed");
   if (outcome.succeeded) addField(payload, "row", outcome.row);
   for (const std::string& file : outcome.pictureFiles) addField(payload, "picture", file);
+  if (outcome.picturesFailed > 0) {
+    addField(payload, "picturesFailed", std::to_string(outcome.picturesFailed));
+  }
   return frame(payload);
 }
 

@@ -55,6 +55,7 @@ struct ItemOutcome {
   bool succeeded = false;
   std::string row;                        // the package row, CR LF included; empty on failure
   std::vector<std::string> pictureFiles;  // the picture files the row names (GBK paths)
+  int picturesFailed = 0;  // main and property pictures left out of the row
   friend bool operator==(const ItemOutcome&, const ItemOutcome&) = default;
 };
 

@@ -29,9 +29,10 @@ std::vector<ItemOutcome> threeOutcomes() {
        "102",
        true,
        gbk("\"标题\",1,\"@9 00000000\n x 3:abc\"\r\n"),
-       {"/p/shop/a.tbi", "/p/b.jpg"}},
-      {1, "101", false, "", {}},
-      {3, "103", true, "\"t\",2\r\n", {}},
+       {"/p/shop/a.tbi", "/p/b.jpg"},
+       0},
+      {1, "101", false, "", {}, 0},
+      {3, "103", true, "\"t\",2\r\n", {}, 2},  // two pictures left out of its row
   };
 }
 
