@@ -32,3 +32,7 @@ set(OPENSSL_ROOT_DIR "${SHOPMOVER_WINDOWS_DEPS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${shopmover_source_dir}/scripts/windows/wine-run")
+
+# pkg-config reads only the cross-built libraries' files.
+set(ENV{PKG_CONFIG_LIBDIR} "${SHOPMOVER_WINDOWS_DEPS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")

@@ -2,10 +2,11 @@
 // The HTTP library hides a request's socket from its handlers. The fault
 // knobs need it: to drop a connection without writing a byte, and to end a
 // stall early once the client has given up. These functions find the
-// server side of a connection among the process's descriptors (Linux
-// /proc/self/fd) by its two ports. Thread-safe. A descriptor found this way
-// stays valid while the handler of its request runs, since the library
-// closes it only after the handler returns.
+// server side of a connection among the process's sockets by its two ports
+// (the sockets are listed by the system: /proc/self/fd on Linux, the handle
+// values on Windows). Thread-safe. A socket found this way stays valid while
+// the handler of its request runs, since the library closes it only after
+// the handler returns.
 
 namespace shopmover::sim {
 
