@@ -43,6 +43,9 @@ void setTransferBasics(CURL* easy, TransferSink& sink) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, appendHeaderLine);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
+  // Where the TLS engine checks revocation (Windows' own), a certificate
+  // whose revocation list cannot be reached is taken, as browsers take it.
+  curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
   // Beside the system's certificate store; curl keeps a copy of the text.
   if (const std::string caFile = extraCaFile(); !caFile.empty()) {
     curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
