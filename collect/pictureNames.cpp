@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "collect/md5.h"
+#include "collect/packagePath.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -88,6 +89,8 @@ std::string descriptionFolderName(std::string_view title) {
   for (char c : kDropped) name = replaceAll(name, std::string_view(&c, 1), "");
   for (char c = 0x01; c < 0x20; ++c) name = replaceAll(name, std::string_view(&c, 1), "");
   name = replaceAll(name, std::string_view("\0", 1), "");
+  // A device name would make the folder the device itself on Windows.
+  if (isReservedDeviceName(name)) name += "_";
   return name;
 }
 
