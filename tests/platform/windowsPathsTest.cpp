@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -130,6 +131,22 @@ TEST_F(WindowsPathsTest, ReplacingAFileHeldOpenElsewhereFailsAndKeepsTheOldOne) 
   ASSERT_TRUE(writeFileAtomically(target, "new rows", &error)) << error;
   ASSERT_TRUE(readWholeFile(target, bytes));
   EXPECT_EQ(bytes, "new rows");
+}
+
+TEST_F(WindowsPathsTest, NarrowOpenNameReachesAChineseNamedFile) {
+  // The spreadsheet writer opens its file with the narrow fopen, which reads
+  // the name in the ANSI code page.
+  const fs::path file = folder_ / L"店铺列表.xlsx";
+  const std::string name = narrowOpenName(file);
+  ASSERT_FALSE(name.empty());
+  std::FILE* opened = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(opened, nullptr) << name;
+  std::fputs("sheet", opened);
+  std::fclose(opened);
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(file, bytes));
+  EXPECT_EQ(bytes, "sheet");
+  EXPECT_EQ(entriesIn(folder_), 1u);
 }
 
 TEST_F(WindowsPathsTest, PathsPastTheClassicLimitTakeTheLongForm) {
