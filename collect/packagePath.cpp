@@ -1,7 +1,9 @@
 #include "collect/packagePath.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "platform/localClock.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -27,22 +29,11 @@ constexpr std::string_view kNumberedDeviceNames[] = {"COM", "LPT"};
 }  // namespace
 
 std::string_view pathSeparator() {
-#ifdef _WIN32
-  return "\\";
-#else
-  return "/";
-#endif
+  return std::filesystem::path::preferred_separator == '\\' ? "\\" : "/";
 }
 
 std::string defaultPackagePath(std::string_view runDirectory, std::time_t now) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-  const long long localSeconds = _mkgmtime(&local);
-#else
-  localtime_r(&now, &local);
-  const long long localSeconds = timegm(&local);
-#endif
+  const long long localSeconds = localWallClockSeconds(now);
   std::string path(runDirectory);
   if (!path.empty() && lastSeparator(path) != path.size() - 1) path += pathSeparator();
   path += "csv";
