@@ -26,18 +26,18 @@ void write(std::FILE* stream, std::string_view utf8Text) {
 
 }  // namespace
 
-std::optional<CommandLine> parseCommandLine(int argc, char** argv) {
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   line.home = executableDirectory();
-  int next = 1;
-  if (next < argc && std::string_view(argv[next]) == "--home") {
-    if (next + 1 >= argc) return std::nullopt;
-    line.home = std::filesystem::absolute(argv[next + 1]);
+  size_t next = 1;
+  if (next < arguments.size() && arguments[next] == "--home") {
+    if (next + 1 >= arguments.size()) return std::nullopt;
+    line.home = std::filesystem::absolute(pathFromUtf8(arguments[next + 1]));
     next += 2;
   }
-  if (next >= argc) return std::nullopt;
-  line.command = argv[next++];
-  line.arguments.assign(argv + next, argv + argc);
+  if (next >= arguments.size()) return std::nullopt;
+  line.command = arguments[next++];
+  line.arguments.assign(arguments.begin() + long(next), arguments.end());
   return line;
 }
 

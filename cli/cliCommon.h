@@ -28,7 +28,8 @@ struct CommandLine {
 };
 
 // Nothing when the line has no command or --home lacks its folder.
-std::optional<CommandLine> parseCommandLine(int argc, char** argv);
+// `arguments` are UTF-8, the program's name first.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments);
 
 // The value of "--name VALUE" among a command's arguments; nothing when the
 // option is missing, lacks its value or appears twice. `unknown` collects

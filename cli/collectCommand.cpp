@@ -125,12 +125,13 @@ int collectCommand(const CommandLine& line) {
 
   Settings settings;
   loadSettings(optionsFilePath(line.home), settings);
-  std::optional<std::vector<ItemListRow>> rows = readListFile(*listFile);
+  std::optional<std::vector<ItemListRow>> rows = readListFile(pathFromUtf8(*listFile));
   if (!rows) return startFailure("cannot read the item list " + *listFile + "\n");
   if (rows->empty()) return startFailure("the item list " + *listFile + " holds no items\n");
 
   // The package's pictures are referred to by absolute file addresses.
-  const std::string packagePath = gbkFromPath(std::filesystem::absolute(*packageFile));
+  const std::string packagePath =
+      gbkFromPath(std::filesystem::absolute(pathFromUtf8(*packageFile)));
   TerminalHost host(std::move(*rows), settings);
   CollectionRun run(host, keys.keys, services);
   if (const auto problem = journalProblem(run.checkJournal(packagePath), choice, packagePath)) {

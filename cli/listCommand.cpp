@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/codePage.h"
+#include "platform/runDirectory.h"
 #include "sources/ItemList.h"
 #include "sources/ListingCrawl.h"
 #include "sources/addSource.h"
@@ -65,7 +66,7 @@ int listCommand(const CommandLine& line) {
 
   const std::vector<ItemListRow> rows = host.list.rows();
   std::string error;
-  if (!writeListFile(*listFile, rows, &error)) {
+  if (!writeListFile(pathFromUtf8(*listFile), rows, &error)) {
     printUtf8("the item list " + *listFile + " could not be written: " + error + "\n");
     return kExitOutputFailed;
   }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/cliCommon.h"
 #include "cli/collectCommand.h"
 #include "cli/listCommand.h"
 #include "net/curlGlobal.h"
+#include "platform/commandLine.h"
 
 namespace {
 
@@ -36,8 +38,9 @@ constexpr std::string_view kUsage =
     "Exit codes: 0 done; 1 the result could not be written; 2 a usage or start-up\n"
     "failure, or an address given to list was not recognised (the others are added).\n";
 
-bool asks(int argc, char** argv, std::initializer_list<std::string_view> options) {
-  return std::any_of(argv + 1, argv + argc, [&](const char* argument) {
+bool asks(const std::vector<std::string>& arguments,
+          std::initializer_list<std::string_view> options) {
+  return std::any_of(arguments.begin() + 1, arguments.end(), [&](const std::string& argument) {
     return std::find(options.begin(), options.end(), argument) != options.end();
   });
 }
@@ -45,16 +48,18 @@ bool asks(int argc, char** argv, std::initializer_list<std::string_view> options
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (asks(argc, argv, {"--help", "-h"})) {
+  shopmover::useUtf8Terminal();
+  const std::vector<std::string> arguments = shopmover::commandLineArguments(argc, argv);
+  if (asks(arguments, {"--help", "-h"})) {
     shopmover::cli::printResult(kUsage);
     return shopmover::cli::kExitDone;
   }
-  if (asks(argc, argv, {"--version"})) {
+  if (asks(arguments, {"--version"})) {
     shopmover::cli::printResult(std::string("shopmover-cli ") + SHOPMOVER_VERSION + "\n");
     return shopmover::cli::kExitDone;
   }
   shopmover::initNetworking();
-  const std::optional<CommandLine> line = shopmover::cli::parseCommandLine(argc, argv);
+  const std::optional<CommandLine> line = shopmover::cli::parseCommandLine(arguments);
   if (line) {
     for (const Command& command : kCommands) {
       if (command.name == line->command) return command.run(*line);

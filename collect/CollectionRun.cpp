@@ -394,7 +394,8 @@ CollectionRun::~CollectionRun() {
   }
 }
 
-JournalCheck CollectionRun::checkJournal(const std::string& packagePath) {
+JournalCheck CollectionRun::checkJournal(const std::string& chosenPath) {
+  const std::string packagePath = safePackagePath(chosenPath);
   std::vector<ListedItem> items;
   const int itemTotal = host_.listedItemCount();
   for (int row = 1; row <= itemTotal; ++row) items.push_back(host_.listedItem(row));
@@ -402,7 +403,8 @@ JournalCheck CollectionRun::checkJournal(const std::string& packagePath) {
                                  runIdentity(items, host_.settings(), services_.mallHost));
 }
 
-RunStart CollectionRun::startRun(const std::string& packagePath, JournalChoice choice) {
+RunStart CollectionRun::startRun(const std::string& chosenPath, JournalChoice choice) {
+  const std::string packagePath = safePackagePath(chosenPath);
   if (running()) return {};
   const int itemTotal = host_.listedItemCount();
   if (itemTotal <= 0) return {};

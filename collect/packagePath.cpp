@@ -1,7 +1,9 @@
 #include "collect/packagePath.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "platform/localClock.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -21,25 +23,17 @@ size_t lastSeparator(std::string_view path) {
   return std::max(backslash, slash);
 }
 
+constexpr std::string_view kDeviceNames[] = {"CON", "PRN", "AUX", "NUL"};
+constexpr std::string_view kNumberedDeviceNames[] = {"COM", "LPT"};
+
 }  // namespace
 
 std::string_view pathSeparator() {
-#ifdef _WIN32
-  return "\\";
-#else
-  return "/";
-#endif
+  return std::filesystem::path::preferred_separator == '\\' ? "\\" : "/";
 }
 
 std::string defaultPackagePath(std::string_view runDirectory, std::time_t now) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-  const long long localSeconds = _mkgmtime(&local);
-#else
-  localtime_r(&now, &local);
-  const long long localSeconds = timegm(&local);
-#endif
+  const long long localSeconds = localWallClockSeconds(now);
   std::string path(runDirectory);
   if (!path.empty() && lastSeparator(path) != path.size() - 1) path += pathSeparator();
   path += "csv";
@@ -57,6 +51,27 @@ PackagePath splitPackagePath(std::string_view path) {
   result.dir = path.substr(0, nameStart);
   if (dot != npos) result.baseName = name.substr(0, dot);
   return result;
+}
+
+bool isReservedDeviceName(std::string_view name) {
+  const std::string_view base = trimBlanks(name.substr(0, findText(name, ".")));
+  for (const std::string_view device : kDeviceNames) {
+    if (equalsIgnoreCase(base, device)) return true;
+  }
+  if (base.size() != 4 || base[3] < '1' || base[3] > '9') return false;
+  for (const std::string_view device : kNumberedDeviceNames) {
+    if (equalsIgnoreCase(base.substr(0, 3), device)) return true;
+  }
+  return false;
+}
+
+std::string safePackagePath(std::string_view path) {
+  const size_t nameStart = splitPackagePath(path).dir.size();
+  const std::string_view name = path.substr(nameStart);
+  std::string safe(path);
+  if (isReservedDeviceName(name))
+    safe.insert(nameStart + std::min(findText(name, "."), name.size()), "_");
+  return safe;
 }
 
 }  // namespace shopmover

@@ -25,4 +25,14 @@ struct PackagePath {
 // Both "\" and "/" count as separators.
 PackagePath splitPackagePath(std::string_view path);
 
+// Whether Windows keeps `name` for a device: CON, PRN, AUX, NUL, COM1..COM9
+// and LPT1..LPT9 in any case, alone or before an extension ("con.csv") and
+// with blanks before the extension. Such a name opens the device, not a file.
+bool isReservedDeviceName(std::string_view name);
+
+// `path` with a "_" after the base of its file name when Windows reserves
+// that name ("D:\out\CON.csv" gives "D:\out\CON_.csv"), so that the package
+// and its picture folder are files on every system; otherwise `path` itself.
+std::string safePackagePath(std::string_view path);
+
 }  // namespace shopmover

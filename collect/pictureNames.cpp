@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "collect/md5.h"
+#include "collect/packagePath.h"
+#include "platform/localClock.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -50,12 +52,9 @@ std::string md5Short(std::string_view text) { return md5Hex(text).substr(8, 16);
 std::string millisecondStamp() {
   using namespace std::chrono;
   const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
   // The local wall-clock time read as if it were UTC, less the eight hours
   // that separate the counting origin from 1970-01-01 00:00:00.
-  const long long localSeconds = static_cast<long long>(timegm(&local)) - 8 * 3600;
+  const long long localSeconds = localWallClockSeconds(system_clock::to_time_t(now)) - 8 * 3600;
   const long long millisecond = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
   return formatInteger(localSeconds * 1000 + millisecond);
 }
@@ -88,6 +87,8 @@ std::string descriptionFolderName(std::string_view title) {
   for (char c : kDropped) name = replaceAll(name, std::string_view(&c, 1), "");
   for (char c = 0x01; c < 0x20; ++c) name = replaceAll(name, std::string_view(&c, 1), "");
   name = replaceAll(name, std::string_view("\0", 1), "");
+  // A device name would make the folder the device itself on Windows.
+  if (isReservedDeviceName(name)) name += "_";
   return name;
 }
 

@@ -29,7 +29,8 @@ std::string percentEncode(std::string_view text);
 
 // The description folder of an item: its title without "/", "\", ".", "%",
 // blanks, the characters Windows refuses in names (: * ? " < > |) and control
-// characters, so the folder stays inside the picture folder on any system.
+// characters, so the folder stays inside the picture folder on any system; a
+// name Windows keeps for a device (see isReservedDeviceName) gets a "_" after it.
 std::string descriptionFolderName(std::string_view title);
 
 // Names the main and property pictures of one run: 32 lower-case hex digits

@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/windowsText.h"
 #else
 #include <iconv.h>
 
@@ -16,27 +18,7 @@
 namespace shopmover {
 namespace {
 
-#ifdef _WIN32
-
-std::wstring toWide(std::string_view bytes, UINT codePage) {
-  if (bytes.empty()) return {};
-  int n = MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-  std::wstring wide(size_t(n), L'\0');
-  MultiByteToWideChar(codePage, 0, bytes.data(), int(bytes.size()), wide.data(), n);
-  return wide;
-}
-
-std::string fromWide(const std::wstring& wide, UINT codePage) {
-  if (wide.empty()) return {};
-  const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
-  int n = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0, fallback,
-                              nullptr);
-  std::string out(size_t(n), '\0');
-  WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), out.data(), n, fallback, nullptr);
-  return out;
-}
-
-#else
+#ifndef _WIN32
 
 // Code page 936 is a fixed table: single bytes below 0x80 are ASCII, 0x80 is
 // the euro sign, and a lead byte 0x81..0xFE with a trail byte 0x40..0xFE
@@ -186,8 +168,12 @@ size_t convertThreeByteRun(const Cp936Tables& table, const char* src, size_t ava
 
 #ifdef _WIN32
 
-std::string gbkToUtf8(std::string_view gbk) { return fromWide(toWide(gbk, 936), CP_UTF8); }
-std::string utf8ToGbk(std::string_view utf8) { return fromWide(toWide(utf8, CP_UTF8), 936); }
+std::string gbkToUtf8(std::string_view gbk) {
+  return bytesFromWide(wideFromBytes(gbk, 936), CP_UTF8);
+}
+std::string utf8ToGbk(std::string_view utf8) {
+  return bytesFromWide(wideFromBytes(utf8, CP_UTF8), 936);
+}
 
 #else
 

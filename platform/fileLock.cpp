@@ -6,7 +6,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include <system_error>
+#include "platform/runDirectory.h"
+#include "platform/windowsText.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,12 +25,13 @@ FileLock::~FileLock() { release(); }
 // and the file goes when its holder ends, however it ends.
 LockOutcome FileLock::take(const std::filesystem::path& file, std::string* error) {
   release();
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE handle =
+      CreateFileW(longPathForm(file).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION) return LockOutcome::heldElsewhere;
-    if (error) *error = std::system_category().message(static_cast<int>(code));
+    if (error) *error = systemErrorText(code);
     return LockOutcome::failed;
   }
   handle_ = handle;

@@ -9,6 +9,8 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+
+#include "platform/runDirectory.h"
 #else
 #include <unistd.h>
 #endif
@@ -24,8 +26,8 @@ bool fail(std::string* error, int code) {
 #ifdef _WIN32
 int openForWriting(const std::filesystem::path& file) {
   int descriptor = -1;
-  _wsopen_s(&descriptor, file.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-            _S_IREAD | _S_IWRITE);
+  _wsopen_s(&descriptor, longPathForm(file).c_str(),
+            _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR, _S_IREAD | _S_IWRITE);
   return descriptor;
 }
 bool cutTo(int descriptor, std::uint64_t length) {

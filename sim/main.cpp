@@ -9,7 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/commandLine.h"
+#include "platform/runDirectory.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -31,16 +34,17 @@ std::optional<shopmover::sim::BadCertificate> badCertificateNamed(std::string_vi
   return std::nullopt;
 }
 
-bool parseOptions(int argc, char** argv, shopmover::sim::SimOptions& options, std::string& caFile) {
+bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::SimOptions& options,
+                  std::string& caFile) {
   bool badCertificateAsked = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view name = argv[i];
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view name = arguments[i];
     if (name == "--tls") {
       options.tls = true;
       continue;
     }
-    if (i + 1 >= argc) return false;
-    const char* value = argv[++i];
+    if (i + 1 >= arguments.size()) return false;
+    const char* value = arguments[++i].c_str();
     if (name == "--port") {
       options.port = static_cast<uint16_t>(std::atoi(value));
     } else if (name == "--seed") {
@@ -91,7 +95,8 @@ bool parseOptions(int argc, char** argv, shopmover::sim::SimOptions& options, st
 int main(int argc, char** argv) {
   shopmover::sim::SimOptions options;
   std::string caFile;
-  if (!parseOptions(argc, argv, options, caFile)) {
+  shopmover::useUtf8Terminal();
+  if (!parseOptions(shopmover::commandLineArguments(argc, argv), options, caFile)) {
     std::cerr << kUsage;
     return 2;
   }
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
 
   shopmover::sim::SimServer server(options);
   if (options.tls) {
-    std::ofstream caOut(caFile, std::ios::binary | std::ios::trunc);
+    std::ofstream caOut(shopmover::pathFromUtf8(caFile), std::ios::binary | std::ios::trunc);
     caOut << server.caPem();
     if (!caOut.flush()) {
       std::cerr << "cannot write the test CA to " << caFile << "\n";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/codePage.h"
+#include "platform/runDirectory.h"
 
 namespace shopmover {
 namespace {
@@ -72,7 +73,10 @@ bool writeRow(lxw_worksheet* sheet, lxw_row_t sheetRow, const Formats& formats,
 }  // namespace
 
 bool writeListSpreadsheet(const std::filesystem::path& file, const std::vector<ItemListRow>& rows) {
-  lxw_workbook* workbook = workbook_new(file.string().c_str());
+  // The writer opens the file with the C library's narrow fopen.
+  const std::string name = narrowOpenName(file);
+  if (name.empty()) return false;
+  lxw_workbook* workbook = workbook_new(name.c_str());
   if (workbook == nullptr) return false;
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   const Formats formats{workbook_add_format(workbook), workbook_add_format(workbook)};

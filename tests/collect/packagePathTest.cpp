@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "collect/packagePath.h"
 
@@ -66,6 +67,41 @@ TEST(SplitPackagePath, TakesFolderAndNameBeforeTheFirstDot) {
     EXPECT_EQ(split.dir, c.dir) << c.path;
     EXPECT_EQ(split.baseName, c.baseName) << c.path;
   }
+}
+
+TEST(ReservedDeviceName, CoversTheDeviceNamesInAnyCaseWithOrWithoutExtension) {
+  const std::string_view reserved[] = {"CON",
+                                       "con",
+                                       "Prn",
+                                       "AUX",
+                                       "NUL",
+                                       "COM1",
+                                       "com9",
+                                       "LPT1",
+                                       "lpt9",
+                                       "CON.txt",
+                                       "nul.csv.journal",
+                                       "AUX .csv"};
+  for (const std::string_view name : reserved) EXPECT_TRUE(isReservedDeviceName(name)) << name;
+  const std::string_view ordinary[] = {"",    "CONS",     "ACON",  "COM",      "COM0", "COM10",
+                                       "LPT", "NULL.csv", "AUX_1", "csv1.csv", ".CON", "COMx"};
+  for (const std::string_view name : ordinary) EXPECT_FALSE(isReservedDeviceName(name)) << name;
+}
+
+TEST(SafePackagePath, PutsAnUnderscoreAfterAReservedBaseName) {
+  struct Case {
+    std::string path;
+    std::string safe;
+  } const cases[] = {
+      {"D:\\out\\CON.csv", "D:\\out\\CON_.csv"},
+      {"D:\\out\\com1.a.csv", "D:\\out\\com1_.a.csv"},
+      {"/home/u/nul", "/home/u/nul_"},
+      {"lpt3.csv", "lpt3_.csv"},
+      // Only the file name counts: a folder named like a device is the user's.
+      {"D:\\CON\\pack.csv", "D:\\CON\\pack.csv"},
+      {"/home/u/console.csv", "/home/u/console.csv"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(safePackagePath(c.path), c.safe) << c.path;
 }
 
 }  // namespace

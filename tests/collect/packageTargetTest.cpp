@@ -3,6 +3,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "collect/packageTarget.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
@@ -78,6 +82,20 @@ TEST(SystemReasonText, NamesCommonFailuresInChinese) {
             gbk("磁盘是只读的"));
   EXPECT_EQ(systemReasonText(std::error_code(9999, std::generic_category())), gbk("系统错误 9999"));
 }
+
+#ifdef _WIN32
+TEST_F(PackageTargetTest, ADriveThatDoesNotExistIsNamedWithTheReason) {
+  const DWORD drives = GetLogicalDrives();
+  char letter = 'Y';
+  while (letter > 'D' && (drives & (1u << (letter - 'A')))) --letter;
+  ASSERT_FALSE(drives & (1u << (letter - 'A'))) << "every drive letter is in use";
+  const std::string folder = std::string(1, letter) + ":\\out";
+  const std::optional<PackageTargetFailure> failure = preparePackageTarget(folder + "\\pack.csv");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->path, folder);
+  EXPECT_EQ(failure->reason, gbk("找不到这个位置"));
+}
+#endif
 
 }  // namespace
 }  // namespace shopmover

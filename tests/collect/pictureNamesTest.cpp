@@ -113,5 +113,20 @@ TEST(DescriptionFolderName, DropsWhatNoFileSystemTakesAndKeepsWholeCharacters) {
   for (const Case& c : cases) EXPECT_EQ(descriptionFolderName(c.title), c.folder) << c.title;
 }
 
+TEST(DescriptionFolderName, DeviceNamesWindowsKeepsGetAnUnderscore) {
+  struct Case {
+    std::string title;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"CON", "CON_"},        {"nul", "nul_"},
+      {"Com1", "Com1_"},      {"LPT9", "LPT9_"},
+      {" aux. ", "aux_"},     {"PRN.txt", "PRNtxt"},
+      {"COM0", "COM0"},       {"LPT10", "LPT10"},
+      {"CONSOLE", "CONSOLE"}, {gbk("CON店"), gbk("CON店")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(descriptionFolderName(c.title), c.folder) << c.title;
+}
+
 }  // namespace
 }  // namespace shopmover
