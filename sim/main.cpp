@@ -2,7 +2,6 @@
 // The first line of standard output is the base address («http://127.0.0.1:PORT»,
 // «https://…» with --tls).
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -13,6 +12,7 @@
 
 #include "platform/commandLine.h"
 #include "platform/runDirectory.h"
+#include "platform/stopSignal.h"
 #include "sim/SimServer.h"
 
 namespace {
@@ -100,13 +100,9 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  // Block the stop signals before the server starts its threads, so that
-  // only the wait below receives them and the server shuts down cleanly.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Before the server starts its threads, so that only the wait below
+  // receives a stop request and the server shuts down cleanly.
+  shopmover::StopSignal stopSignal;
 
   shopmover::sim::SimServer server(options);
   if (options.tls) {
@@ -120,7 +116,6 @@ int main(int argc, char** argv) {
   std::cout << server.baseUrl() << std::endl;
   std::cout << "store " << server.storeAddress() << ", " << server.catalogue().items.size()
             << " items, " << server.catalogue().keys.size() << " keys" << std::endl;
-  int received = 0;
-  sigwait(&stopSignals, &received);
+  stopSignal.wait();
   return 0;
 }
