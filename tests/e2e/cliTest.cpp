@@ -43,8 +43,7 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
   const fs::path package = folder_.path() / "out" / "shop.csv";
-  const CliResult result =
-      runCli(home_, collectArguments(list_, package));
+  const CliResult result = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("下载总数： 6\n成功下载： 6\n下载失败： 0\n"), std::string::npos)
       << result.out;
@@ -59,8 +58,7 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
 TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStart) {
   ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
   const fs::path package = folder_.path() / "occupied" / "shop.csv";
-  const CliResult result =
-      runCli(home_, collectArguments(list_, package));
+  const CliResult result = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(result.exitCode, 2) << result.err;
   EXPECT_NE(result.err.find("无法写入数据包：" + (folder_.path() / "occupied").string() +
                             "（路径中有一段是文件，不是文件夹）"),
@@ -77,8 +75,7 @@ TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
   rows.push_back({good.title, good.price, sim_.itemPageAddress(good.id), good.id});
   ASSERT_TRUE(writeListFile(list_, rows));
   const fs::path package = folder_.path() / "shop.csv";
-  const CliResult first =
-      runCli(home_, collectArguments(list_, package));
+  const CliResult first = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_NE(first.out.find("下载失败： 1\n"), std::string::npos) << first.out;
   const fs::path failedList = folder_.path() / "shop.failed.txt";
@@ -86,8 +83,7 @@ TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
       << first.out;
   EXPECT_EQ(readListFile(failedList), std::vector<ItemListRow>{rows.front()});
 
-  const CliResult again =
-      runCli(home_, collectArguments(failedList, folder_.path() / "retry.csv"));
+  const CliResult again = runCli(home_, collectArguments(failedList, folder_.path() / "retry.csv"));
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_NE(again.err.find("开始下载 第：1/1 个宝贝:已下架的宝贝"), std::string::npos) << again.err;
   EXPECT_EQ(readListFile(folder_.path() / "retry.failed.txt"),
@@ -154,8 +150,7 @@ TEST_F(CliTest, CollectsWithTheSellersOwnKeysAndNoConfigurationServer) {
               key.appSecret + "\r\n";
   ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini", services));
   const fs::path package = folder_.path() / "own" / "shop.csv";
-  const CliResult result =
-      runCli(home_, collectArguments(list_, package));
+  const CliResult result = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("已从 options/services.ini 的 [keys] 载入 2 个应用密钥\n"),
             std::string::npos)
@@ -179,7 +174,8 @@ TEST_F(CliTest, KeysFromTheConfigurationServerAreCountedInTheLog) {
 }
 
 TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
-  const std::vector<std::string> asks[] = {{"--help"}, {"-h"}, {"list", "--help"}, {"collect", "-h"}};
+  const std::vector<std::string> asks[] = {
+      {"--help"}, {"-h"}, {"list", "--help"}, {"collect", "-h"}};
   for (const std::vector<std::string>& arguments : asks) {
     const std::string asked = ::testing::PrintToString(arguments);
     const CliResult result = runCli(home_, arguments);

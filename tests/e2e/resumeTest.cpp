@@ -103,8 +103,8 @@ class ResumeTest : public ::testing::Test {
   // The whole list into `package`, with the choice given, if any.
   static std::vector<std::string> collectArguments(const fs::path& package,
                                                    const std::string& choice = "") {
-    std::vector<std::string> arguments = {"collect", "--list", (*shared_ / "run" / "list.txt").string(),
-                                          "--out", package.string()};
+    std::vector<std::string> arguments = {
+        "collect", "--list", (*shared_ / "run" / "list.txt").string(), "--out", package.string()};
     if (!choice.empty()) arguments.push_back(choice);
     return arguments;
   }
@@ -346,8 +346,9 @@ TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
   const fs::path journal = journalPath(gbkFromPath(package));
   // Files may not grow past 24 KiB: the journal fills up after a few items,
   // as it would on a full disk.
-  std::vector<std::string> command = {"-c", "trap '' XFSZ; ulimit -f 48; exec \"$@\"", "sh",
-                                      SHOPMOVER_CLI, "--home", (*shared_ / "run").string()};
+  std::vector<std::string> command = {"-c",     "trap '' XFSZ; ulimit -f 48; exec \"$@\"",
+                                      "sh",     SHOPMOVER_CLI,
+                                      "--home", (*shared_ / "run").string()};
   for (const std::string& argument : collectArguments(package)) command.push_back(argument);
   const CliResult result = runProcess("/bin/sh", command);
   EXPECT_EQ(result.exitCode, 1) << result.err;

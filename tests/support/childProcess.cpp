@@ -84,7 +84,8 @@ std::wstring environmentBlock(const EnvironmentAdditions& additions) {
     if (!replacedBy(narrow(entry), additions)) block.append(entry).push_back(L'\0');
   }
   FreeEnvironmentStringsW(strings);
-  for (const auto& [name, value] : additions) block.append(wide(name + "=" + value)).push_back(L'\0');
+  for (const auto& [name, value] : additions)
+    block.append(wide(name + "=" + value)).push_back(L'\0');
   block.push_back(L'\0');
   return block;
 }
@@ -179,9 +180,7 @@ std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
   return exitCode_;
 }
 
-int ChildProcess::wait() {
-  return waitFor(std::chrono::milliseconds(INFINITE)).value_or(-1);
-}
+int ChildProcess::wait() { return waitFor(std::chrono::milliseconds(INFINITE)).value_or(-1); }
 
 void ChildProcess::kill() {
   if (exitCode_) return;
@@ -220,12 +219,16 @@ ChildProcess::ChildProcess(const fs::path& program, const std::vector<std::strin
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  const auto target = [](const fs::path& file) { return file.empty() ? "/dev/null" : file.c_str(); };
+  const auto target = [](const fs::path& file) {
+    return file.empty() ? "/dev/null" : file.c_str();
+  };
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, target(outFile), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, target(errFile), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, target(outFile), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, target(errFile), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   started_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
   posix_spawn_file_actions_destroy(&actions);
   if (!started_) exitCode_ = -1;

@@ -1,9 +1,9 @@
-#include "tests/support/childProcess.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+
+#include "tests/support/childProcess.h"
 
 namespace shopmover {
 namespace {
@@ -50,8 +50,10 @@ TEST(ChildProcessTest, OutputsAreKeptApartAndTheExitCodeIsRead) {
 }
 
 TEST(ChildProcessTest, ABackgroundProgramIsWaitedForOrKilled) {
-  const fs::path errFile = fs::temp_directory_path() / ("childProcessTest-" + std::to_string(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
+  const fs::path errFile =
+      fs::temp_directory_path() /
+      ("childProcessTest-" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   {
     ChildProcess waiting(kEcho, {}, {}, errFile, {{"ECHO_WAIT", "1"}});
     ASSERT_TRUE(waiting.started());

@@ -181,7 +181,8 @@ CsvReading readCsvText(std::string_view text) {
     pos += length;
     // A line ends after LF, after CR LF, after a CR alone and at the end.
     const char last = text[pos - 1];
-    const bool lineEnds = last == '\n' || (last == '\r' && (pos == text.size() || text[pos] != '\n'));
+    const bool lineEnds =
+        last == '\n' || (last == '\r' && (pos == text.size() || text[pos] != '\n'));
     if (lineEnds || pos == text.size()) {
       reader.endLine();
       ++line;

@@ -1,6 +1,6 @@
-#include "tests/support/strictCsv.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/support/strictCsv.h"
 
 namespace shopmover {
 namespace {
