@@ -147,11 +147,11 @@ ChildProcess::ChildProcess(const fs::path& program, const std::vector<std::strin
   PROCESS_INFORMATION info{};
   const bool handlesOpen = std::none_of(std::begin(handles), std::end(handles),
                                         [](HANDLE h) { return h == INVALID_HANDLE_VALUE; });
-  if (handlesOpen && InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
-      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
-                                sizeof handles, nullptr, nullptr)) {
+  if (handlesOpen && InitializeProcThreadAttributeList(attributes, 1, 0, &listSize)) {
     startup.lpAttributeList = attributes;
-    started_ = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    started_ = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
+                                         sizeof handles, nullptr, nullptr) &&
+               CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                               CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
                               block.data(), nullptr, &startup.StartupInfo, &info);
     DeleteProcThreadAttributeList(attributes);
