@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <set>
@@ -32,6 +31,10 @@ class CliTest : public ::testing::Test {
     ASSERT_TRUE(writeListFile(list_, rows));
   }
 
+  std::vector<std::string> collectArguments(const fs::path& list, const fs::path& package) const {
+    return {"collect", "--list", list.string(), "--out", package.string()};
+  }
+
   TestFolder folder_;
   sim::SimServer sim_{{.itemCount = 6}};
   fs::path home_;
@@ -40,9 +43,7 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
   const fs::path package = folder_.path() / "out" / "shop.csv";
-  const CliResult result =
-      runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
-             folder_.path());
+  const CliResult result = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("下载总数： 6\n成功下载： 6\n下载失败： 0\n"), std::string::npos)
       << result.out;
@@ -57,9 +58,7 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
 TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStart) {
   ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
   const fs::path package = folder_.path() / "occupied" / "shop.csv";
-  const CliResult result =
-      runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
-             folder_.path());
+  const CliResult result = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(result.exitCode, 2) << result.err;
   EXPECT_NE(result.err.find("无法写入数据包：" + (folder_.path() / "occupied").string() +
                             "（路径中有一段是文件，不是文件夹）"),
@@ -76,9 +75,7 @@ TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
   rows.push_back({good.title, good.price, sim_.itemPageAddress(good.id), good.id});
   ASSERT_TRUE(writeListFile(list_, rows));
   const fs::path package = folder_.path() / "shop.csv";
-  const CliResult first =
-      runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
-             folder_.path());
+  const CliResult first = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(first.exitCode, 0) << first.err;
   EXPECT_NE(first.out.find("下载失败： 1\n"), std::string::npos) << first.out;
   const fs::path failedList = folder_.path() / "shop.failed.txt";
@@ -86,10 +83,7 @@ TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
       << first.out;
   EXPECT_EQ(readListFile(failedList), std::vector<ItemListRow>{rows.front()});
 
-  const CliResult again = runCli(home_,
-                                 "collect --list '" + failedList.string() + "' --out '" +
-                                     (folder_.path() / "retry.csv").string() + "'",
-                                 folder_.path());
+  const CliResult again = runCli(home_, collectArguments(failedList, folder_.path() / "retry.csv"));
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_NE(again.err.find("开始下载 第：1/1 个宝贝:已下架的宝贝"), std::string::npos) << again.err;
   EXPECT_EQ(readListFile(folder_.path() / "retry.failed.txt"),
@@ -97,23 +91,24 @@ TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
 }
 
 TEST_F(CliTest, StartUpFailuresExitWithTwo) {
-  const std::string collect =
-      "collect --list '" + list_.string() + "' --out '" + (folder_.path() / "p.csv").string() + "'";
+  const std::vector<std::string> collect = collectArguments(list_, folder_.path() / "p.csv");
+  std::vector<std::string> unknownOption = collect;
+  unknownOption.push_back("--fast");
   struct Case {
     const char* name;
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string message;
   };
   const Case cases[] = {
-      {"no command", "", "usage:"},
-      {"unknown command", "gather", "usage:"},
-      {"missing --out", "collect --list '" + list_.string() + "'", "usage:"},
-      {"unknown option", collect + " --fast", "usage:"},
-      {"missing list", "collect --list '/nonexistent/list.txt' --out 'x.csv'",
+      {"no command", {}, "usage:"},
+      {"unknown command", {"gather"}, "usage:"},
+      {"missing --out", {"collect", "--list", list_.string()}, "usage:"},
+      {"unknown option", unknownOption, "usage:"},
+      {"missing list", collectArguments("/nonexistent/list.txt", "x.csv"),
        "cannot read the item list"},
   };
   for (const Case& c : cases) {
-    const CliResult result = runCli(home_, c.arguments, folder_.path());
+    const CliResult result = runCli(home_, c.arguments);
     EXPECT_EQ(result.exitCode, 2) << c.name;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
   }
@@ -122,7 +117,7 @@ TEST_F(CliTest, StartUpFailuresExitWithTwo) {
   ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini",
                                   "[services]\r\nconfig_server=http://127.0.0.1:1\r\n"
                                   "time_limit=2\r\n"));
-  const CliResult result = runCli(home_, collect, folder_.path());
+  const CliResult result = runCli(home_, collect);
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.err, gbkToUtf8(missingKeysMessage()) + "\n");
 }
@@ -132,10 +127,7 @@ TEST_F(CliTest, WithoutKeysTheMessageNamesBothWaysOfProvidingThem) {
   // which would have keys, is not asked.
   ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini",
                                   sim_.servicesIni(2) + "[keys]\r\nkey1=onlyakey\r\n"));
-  const CliResult result = runCli(
-      home_,
-      "collect --list '" + list_.string() + "' --out '" + (folder_.path() / "p.csv").string() + "'",
-      folder_.path());
+  const CliResult result = runCli(home_, collectArguments(list_, folder_.path() / "p.csv"));
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.err.find("[keys] key1 "), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("预定信息 加载失败，请重新启动--\n"), std::string::npos) << result.err;
@@ -158,9 +150,7 @@ TEST_F(CliTest, CollectsWithTheSellersOwnKeysAndNoConfigurationServer) {
               key.appSecret + "\r\n";
   ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini", services));
   const fs::path package = folder_.path() / "own" / "shop.csv";
-  const CliResult result =
-      runCli(home_, "collect --list '" + list_.string() + "' --out '" + package.string() + "'",
-             folder_.path());
+  const CliResult result = runCli(home_, collectArguments(list_, package));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("已从 options/services.ini 的 [keys] 载入 2 个应用密钥\n"),
             std::string::npos)
@@ -174,10 +164,8 @@ TEST_F(CliTest, CollectsWithTheSellersOwnKeysAndNoConfigurationServer) {
 }
 
 TEST_F(CliTest, KeysFromTheConfigurationServerAreCountedInTheLog) {
-  const CliResult result = runCli(home_,
-                                  "collect --list '" + list_.string() + "' --out '" +
-                                      (folder_.path() / "server" / "shop.csv").string() + "'",
-                                  folder_.path());
+  const CliResult result =
+      runCli(home_, collectArguments(list_, folder_.path() / "server" / "shop.csv"));
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("已从配置服务器载入 " + std::to_string(sim_.catalogue().keys.size()) +
                             " 个应用密钥\n"),
@@ -186,14 +174,17 @@ TEST_F(CliTest, KeysFromTheConfigurationServerAreCountedInTheLog) {
 }
 
 TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
-  for (const char* arguments : {"--help", "-h", "list --help", "collect -h"}) {
-    const CliResult result = runCli(home_, arguments, folder_.path());
-    EXPECT_EQ(result.exitCode, 0) << arguments;
-    EXPECT_TRUE(result.out.starts_with("usage: shopmover-cli")) << arguments << ": " << result.out;
-    EXPECT_NE(result.out.find("Exit codes:"), std::string::npos) << arguments;
-    EXPECT_EQ(result.err, "") << arguments;
+  const std::vector<std::string> asks[] = {
+      {"--help"}, {"-h"}, {"list", "--help"}, {"collect", "-h"}};
+  for (const std::vector<std::string>& arguments : asks) {
+    const std::string asked = ::testing::PrintToString(arguments);
+    const CliResult result = runCli(home_, arguments);
+    EXPECT_EQ(result.exitCode, 0) << asked;
+    EXPECT_TRUE(result.out.starts_with("usage: shopmover-cli")) << asked << ": " << result.out;
+    EXPECT_NE(result.out.find("Exit codes:"), std::string::npos) << asked;
+    EXPECT_EQ(result.err, "") << asked;
   }
-  const CliResult version = runCli(home_, "--version", folder_.path());
+  const CliResult version = runCli(home_, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, std::string("shopmover-cli ") + SHOPMOVER_VERSION + "\n");
 }
@@ -201,8 +192,7 @@ TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
 TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
   const fs::path list = folder_.path() / "store.txt";
   const CliResult result =
-      runCli(home_, "list --mode store '" + sim_.storeAddress() + "' --out '" + list.string() + "'",
-             folder_.path());
+      runCli(home_, {"list", "--mode", "store", sim_.storeAddress(), "--out", list.string()});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("共搜索到：6 个商品\n"), std::string::npos) << result.err;
   EXPECT_NE(result.out.find("宝贝数：6\n"), std::string::npos) << result.out;
@@ -218,11 +208,8 @@ TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
 TEST_F(CliTest, ListAddsWhatItRecognisesAndExitsWithTwoForTheRest) {
   const fs::path list = folder_.path() / "items.txt";
   const sim::SimItem& item = sim_.catalogue().items.front();
-  const CliResult result =
-      runCli(home_,
-             "list --mode item '" + sim_.itemPageAddress("1") + "' '" +
-                 sim_.itemPageAddress(item.id) + "' --out '" + list.string() + "'",
-             folder_.path());
+  const CliResult result = runCli(home_, {"list", "--mode", "item", sim_.itemPageAddress("1"),
+                                          sim_.itemPageAddress(item.id), "--out", list.string()});
   EXPECT_EQ(result.exitCode, 2) << result.err;
   EXPECT_NE(result.out.find("宝贝数：1\n"), std::string::npos) << result.out;
   EXPECT_NE(result.err.find("地址输入不正确，未识别到宝贝！\n"), std::string::npos) << result.err;
@@ -234,10 +221,9 @@ TEST_F(CliTest, ListAddsWhatItRecognisesAndExitsWithTwoForTheRest) {
 
 TEST_F(CliTest, ListOfStoresExitsWithTwoWhenOneIsNotAStore) {
   const fs::path list = folder_.path() / "stores.txt";
-  const CliResult result = runCli(home_,
-                                  "list --mode store 'http://" + sim_.itemHost() + "/shop.htm' '" +
-                                      sim_.storeAddress() + "' --out '" + list.string() + "'",
-                                  folder_.path());
+  const CliResult result =
+      runCli(home_, {"list", "--mode", "store", "http://" + sim_.itemHost() + "/shop.htm",
+                     sim_.storeAddress(), "--out", list.string()});
   EXPECT_EQ(result.exitCode, 2) << result.err;
   EXPECT_NE(result.err.find("店铺地址输入不正确，未识别到宝贝！\n"), std::string::npos)
       << result.err;
@@ -245,13 +231,18 @@ TEST_F(CliTest, ListOfStoresExitsWithTwoWhenOneIsNotAStore) {
 }
 
 TEST_F(CliTest, ListUsageErrorsExitWithTwo) {
-  const std::string out = " --out '" + (folder_.path() / "l.txt").string() + "'";
-  for (const std::string& arguments :
-       {"list --mode store" + out, "list --mode shop x" + out, std::string("list x --mode store"),
-        "list --mode store x --fast" + out, "list x" + out}) {
-    const CliResult result = runCli(home_, arguments, folder_.path());
-    EXPECT_EQ(result.exitCode, 2) << arguments;
-    EXPECT_NE(result.err.find("usage:"), std::string::npos) << arguments;
+  const std::string out = (folder_.path() / "l.txt").string();
+  const std::vector<std::string> cases[] = {
+      {"list", "--mode", "store", "--out", out},
+      {"list", "--mode", "shop", "x", "--out", out},
+      {"list", "x", "--mode", "store"},
+      {"list", "--mode", "store", "x", "--fast", "--out", out},
+      {"list", "x", "--out", out},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const CliResult result = runCli(home_, arguments);
+    EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(arguments);
+    EXPECT_NE(result.err.find("usage:"), std::string::npos) << ::testing::PrintToString(arguments);
   }
 }
 

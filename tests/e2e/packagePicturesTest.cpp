@@ -101,8 +101,9 @@ TEST_F(PackagePicturesTest, DescriptionPicturesBecomeLocalFilesUnderEveryPolicy)
       // Every other picture now lies in the item's description folder.
       EXPECT_EQ(occurrences(desc, sim_->baseUrl()),
                 c.lostStayRemote ? static_cast<int>(lost.size()) : 0);
-      const std::string folder =
-          gbkFromPath(folder_.path() / "shop") + "/" + descriptionFolderName(row[0]);
+      const std::string folder = gbkFromPath(folder_.path() / "shop") +
+                                 char(fs::path::preferred_separator) +
+                                 descriptionFolderName(row[0]);
       for (const std::string& file : referencedFiles(desc)) {
         ++storedPictures;
         EXPECT_TRUE(startsWithText(file, folder)) << file;

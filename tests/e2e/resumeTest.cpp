@@ -2,10 +2,8 @@
 // marketplace with 20 ms on every request.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <map>
 #include <regex>
 #include <set>
@@ -19,6 +17,7 @@
 #include "platform/runDirectory.h"
 #include "simRun.h"
 #include "sources/listFile.h"
+#include "tests/support/onWindows.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {
@@ -79,7 +78,7 @@ class ResumeTest : public ::testing::Test {
     fs::remove_all(*shared_);
     writeHome(*shared_ / "run");
     reference_ = *shared_ / "reference" / "shop.csv";
-    const CliResult result = runCli(*shared_ / "run", collectArguments(reference_), *shared_);
+    const CliResult result = runCli(*shared_ / "run", collectArguments(reference_));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_FALSE(fs::exists(journalPath(gbkFromPath(reference_))));
   }
@@ -101,13 +100,17 @@ class ResumeTest : public ::testing::Test {
     ASSERT_TRUE(writeListFile(home / "list.txt", rows));
   }
 
-  static std::string collectArguments(const fs::path& package, const std::string& more = "") {
-    return "collect --list '" + (*shared_ / "run" / "list.txt").string() + "' --out '" +
-           package.string() + "'" + more;
+  // The whole list into `package`, with the choice given, if any.
+  static std::vector<std::string> collectArguments(const fs::path& package,
+                                                   const std::string& choice = "") {
+    std::vector<std::string> arguments = {
+        "collect", "--list", (*shared_ / "run" / "list.txt").string(), "--out", package.string()};
+    if (!choice.empty()) arguments.push_back(choice);
+    return arguments;
   }
 
-  CliResult collect(const fs::path& package, const std::string& more = "") {
-    return runCli(*shared_ / "run", collectArguments(package, more), folder_.path());
+  CliResult collect(const fs::path& package, const std::string& choice = "") {
+    return runCli(*shared_ / "run", collectArguments(package, choice));
   }
 
   static std::set<std::string> gatewayItemsFrom(size_t first) {
@@ -160,14 +163,11 @@ TEST_F(ResumeTest, AKilledRunTakenUpAgainLeavesThePackageOfAnUninterruptedOne) {
     const fs::path package = folder_.path() / c.name / "shop.csv";
     const fs::path journal = journalPath(gbkFromPath(package));
     const fs::path errFile = folder_.path() / "killed.txt";
-    const pid_t child = startCli(
-        *shared_ / "run",
-        {"collect", "--list", (*shared_ / "run" / "list.txt").string(), "--out", package.string()},
-        errFile);
-    ASSERT_GT(child, 0);
+    ChildProcess child = startCli(*shared_ / "run", collectArguments(package), errFile);
+    ASSERT_TRUE(child.started());
     bool exitedBeforeKill = false;
-    for (int status = 0;;) {
-      if (waitpid(child, &status, WNOHANG) == child) {
+    for (;;) {
+      if (child.waitFor(1ms)) {
         exitedBeforeKill = true;
         break;
       }
@@ -177,11 +177,9 @@ TEST_F(ResumeTest, AKilledRunTakenUpAgainLeavesThePackageOfAnUninterruptedOne) {
                            ? readJournal(journal).records.size() >= size_t(c.recordsBeforeKill)
                            : err.find("正在写文件") != std::string::npos;
       if (due) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        child.kill();
         break;
       }
-      std::this_thread::sleep_for(1ms);
     }
     const size_t requestsAtKill = gatewayRequests(*sim_).size();
     if (c.recordsBeforeKill > 0) {
@@ -196,7 +194,7 @@ TEST_F(ResumeTest, AKilledRunTakenUpAgainLeavesThePackageOfAnUninterruptedOne) {
 
     if (fs::exists(journal)) {
       const std::set<std::string> done = recordedDone(journal);
-      const CliResult resumed = collect(package, " --resume");
+      const CliResult resumed = collect(package, "--resume");
       ASSERT_EQ(resumed.exitCode, 0) << resumed.err;
       EXPECT_NE(
           resumed.err.find("接着上次的采集：从采集记录取回 " + std::to_string(done.size()) +
@@ -249,7 +247,7 @@ TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
   ASSERT_TRUE(writeFileAtomically(journal, journalStart({{firstId}, {}})));
   const size_t requests = gatewayRequests(*sim_).size();
 
-  const CliResult refused = collect(package, " --resume");
+  const CliResult refused = collect(package, "--resume");
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(
       refused.err.find("cannot be resumed: 宝贝列表与上次采集时不同（上次 1 个宝贝，现在 30 个）"),
@@ -257,7 +255,7 @@ TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
       << refused.err;
   EXPECT_EQ(gatewayRequests(*sim_).size(), requests);
 
-  const CliResult restarted = collect(package, " --restart");
+  const CliResult restarted = collect(package, "--restart");
   EXPECT_EQ(restarted.exitCode, 0) << restarted.err;
   EXPECT_EQ(restarted.err.find("接着上次的采集"), std::string::npos);
   EXPECT_EQ(gatewayItemsFrom(requests).size(), size_t(kItems));
@@ -270,18 +268,14 @@ TEST_F(ResumeTest, ARecordedItemWhosePictureIsGoneIsCollectedAgain) {
   const fs::path journal = journalPath(gbkFromPath(package));
   // A run that ended without its package: a folder took the package's place
   // while it ran, so the journal holds every item.
-  const pid_t child = startCli(
-      *shared_ / "run",
-      {"collect", "--list", (*shared_ / "run" / "list.txt").string(), "--out", package.string()},
-      folder_.path() / "unwritten.txt");
-  ASSERT_GT(child, 0);
+  ChildProcess child =
+      startCli(*shared_ / "run", collectArguments(package), folder_.path() / "unwritten.txt");
+  ASSERT_TRUE(child.started());
   while (readJournal(journal).records.empty()) {
     std::this_thread::sleep_for(1ms);
   }
   fs::create_directories(package);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_EQ(WEXITSTATUS(status), 1);
+  ASSERT_EQ(child.wait(), 1);
   fs::remove(package);
   const JournalReading reading = readJournal(journal);
   ASSERT_EQ(reading.records.size(), size_t(kItems));
@@ -291,7 +285,7 @@ TEST_F(ResumeTest, ARecordedItemWhosePictureIsGoneIsCollectedAgain) {
   fs::remove(pathFromGbk(withPicture.pictureFiles.back()));
   const size_t requests = gatewayRequests(*sim_).size();
 
-  const CliResult resumed = collect(package, " --resume");
+  const CliResult resumed = collect(package, "--resume");
   EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
   EXPECT_NE(resumed.err.find("取回 29 个宝贝，还剩 1 个待采集"), std::string::npos) << resumed.err;
   EXPECT_EQ(gatewayItemsFrom(requests), std::set<std::string>{withPicture.itemId});
@@ -313,7 +307,7 @@ TEST_F(ResumeTest, AJournalThatCannotBeWrittenRefusesTheRunBeforeAnyRequest) {
   const Case cases[] = {
       {"the package folder is a file", occupied, "",
        "无法写入数据包：" + occupied.parent_path().string() + "（"},
-      {"a folder where the journal would go", taken, " --restart",
+      {"a folder where the journal would go", taken, "--restart",
        "无法在数据包旁写采集记录：" + taken.string() + ".journal："},
   };
   for (const Case& c : cases) {
@@ -338,7 +332,7 @@ TEST_F(ResumeTest, ASecondRunIntoTheSamePackageIsRefused) {
             std::string::npos)
       << withoutJournal.err;
   leaveJournal(package, 1);
-  const CliResult withJournal = collect(package, " --resume");
+  const CliResult withJournal = collect(package, "--resume");
   EXPECT_EQ(withJournal.exitCode, 2);
   EXPECT_NE(withJournal.err.find("另一个采集正在写这个数据包："), std::string::npos)
       << withJournal.err;
@@ -347,24 +341,21 @@ TEST_F(ResumeTest, ASecondRunIntoTheSamePackageIsRefused) {
 }
 
 TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
+  if (kOnWindows) GTEST_SKIP() << "Windows has no limit on the size of a process's files";
   const fs::path package = folder_.path() / "out" / "shop.csv";
   const fs::path journal = journalPath(gbkFromPath(package));
   // Files may not grow past 24 KiB: the journal fills up after a few items,
-  // as it would on a full disk. Output goes through a pipe, which has no limit.
-  const std::string command = "trap '' XFSZ; ulimit -f 48; exec '" + std::string(SHOPMOVER_CLI) +
-                              "' --home '" + (*shared_ / "run").string() + "' " +
-                              collectArguments(package) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
-  EXPECT_NE(output.find(" 采集记录写入失败，采集停止，不写数据包：" + journal.string() + "："),
+  // as it would on a full disk.
+  std::vector<std::string> command = {"-c",     "trap '' XFSZ; ulimit -f 48; exec \"$@\"",
+                                      "sh",     SHOPMOVER_CLI,
+                                      "--home", (*shared_ / "run").string()};
+  for (const std::string& argument : collectArguments(package)) command.push_back(argument);
+  const CliResult result = runProcess("/bin/sh", command);
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find(" 采集记录写入失败，采集停止，不写数据包：" + journal.string() + "："),
             std::string::npos)
-      << output;
-  EXPECT_EQ(output.find("正在写文件"), std::string::npos);
+      << result.err;
+  EXPECT_EQ(result.err.find("正在写文件"), std::string::npos);
   EXPECT_FALSE(fs::exists(package));
   const JournalReading reading = readJournal(journal);
   ASSERT_EQ(reading.state, JournalReading::State::read);
@@ -372,7 +363,7 @@ TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
   EXPECT_LT(reading.records.size(), size_t(kItems));
   EXPECT_EQ(reading.wholeLength, fs::file_size(journal));
 
-  const CliResult resumed = collect(package, " --resume");
+  const CliResult resumed = collect(package, "--resume");
   EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
   EXPECT_EQ(maskedRows(package), maskedRows(reference_));
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-
 #include "platform/codePage.h"
+#include "tests/support/onWindows.h"
 #include "tests/support/strictCsv.h"
 #include "text/gbkText.h"
 
@@ -84,9 +84,12 @@ std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& f
 
 std::vector<std::string> referencedFiles(const std::string& desc) {
   std::vector<std::string> files;
+  // On Windows the third slash stands before the drive letter; here it is
+  // the path's own.
+  const size_t scheme = kOnWindows ? 8 : 7;
   for (size_t at = findText(desc, "file://"); at != npos; at = findText(desc, "file://", at + 1)) {
     const size_t end = desc.find('"', at);
-    files.push_back(desc.substr(at + 7, end - at - 7));
+    files.push_back(desc.substr(at + scheme, end - at - scheme));
   }
   return files;
 }

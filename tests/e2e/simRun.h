@@ -69,7 +69,8 @@ constexpr size_t kItemIdColumn = 36;
 // record is checked to hold 47 fields.
 std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& file);
 
-// The local paths a description refers to: "file://" up to the closing quote.
+// The local paths a description refers to: what follows "file://" (and, on
+// Windows, the slash before the drive letter) up to the closing quote.
 std::vector<std::string> referencedFiles(const std::string& desc);
 
 // A fresh folder for one test, removed afterwards.

@@ -1,22 +1,50 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <csignal>
+#endif
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "platform/fileLock.h"
 #include "platform/syncedAppendFile.h"
+#include "tests/support/childProcess.h"
+#include "tests/support/onWindows.h"
 
 namespace shopmover {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Set, with the lock file as its value, in this program started again as the
+// lock holder of TheLockOfAKilledProcessIsTakenOver.
+constexpr const char* kHolderVariable = "SHOPMOVER_TEST_LOCK_HOLDER";
+
+// Where the holder answers whether it took the lock.
+fs::path answerFile(const fs::path& lockFile) { return lockFile.string() + ".answer"; }
+
+// The holder's part: takes the lock, answers, and waits to be killed.
+[[noreturn]] void holdLockUntilKilled(const fs::path& lockFile) {
+  FileLock lock;
+  const bool taken = lock.take(lockFile, nullptr) == LockOutcome::taken;
+  const fs::path written = answerFile(lockFile).string() + ".part";
+  std::ofstream(written) << (taken ? "taken" : "refused");
+  fs::rename(written, answerFile(lockFile));
+  for (;;) std::this_thread::sleep_for(1s);
+}
 
 class LockAndAppendTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (std::getenv(kHolderVariable)) return;  // the holder works in its parent's folder
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -37,24 +65,23 @@ TEST_F(LockAndAppendTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST_F(LockAndAppendTest, TheLockOfAKilledProcessIsTakenOver) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    FileLock lock;
-    const char taken = lock.take(file_, nullptr) == LockOutcome::taken ? 1 : 0;
-    if (write(ready[1], &taken, 1) != 1) _exit(1);
-    pause();
-    _exit(0);
+  if (const char* lockFile = std::getenv(kHolderVariable)) holdLockUntilKilled(lockFile);
+  ChildProcess holder(thisExecutable(),
+                      {"--gtest_filter=LockAndAppendTest.TheLockOfAKilledProcessIsTakenOver"}, {},
+                      {}, {{kHolderVariable, file_.string()}});
+  ASSERT_TRUE(holder.started());
+  while (!fs::exists(answerFile(file_))) {
+    ASSERT_EQ(holder.waitFor(1ms), std::nullopt) << "the holder ended without answering";
   }
-  char taken = 0;
-  ASSERT_EQ(read(ready[0], &taken, 1), 1);
-  ASSERT_EQ(taken, 1);
+  std::string answer;
+  std::ifstream(answerFile(file_)) >> answer;
+  ASSERT_EQ(answer, "taken");
   FileLock mine;
   EXPECT_EQ(mine.take(file_, nullptr), LockOutcome::heldElsewhere);
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  EXPECT_TRUE(fs::exists(file_));  // left behind by the killed holder
+  holder.kill();
+  // The killed holder leaves its lock file behind; Windows deletes it with
+  // the holder's handle.
+  EXPECT_EQ(fs::exists(file_), !kOnWindows);
   EXPECT_EQ(mine.take(file_, nullptr), LockOutcome::taken);
 }
 
@@ -66,6 +93,9 @@ TEST_F(LockAndAppendTest, ALockFileThatCannotBeMadeFailsWithAReason) {
 }
 
 TEST_F(LockAndAppendTest, AFailedAppendLeavesTheFileEndingAfterItsLastWholeAppend) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files";
+#else
   // A limit on the file size makes writes fail past it, as a full disk does;
   // the limit is set in a child so this process keeps its own.
   const fs::path file = folder_ / "journal";
@@ -86,6 +116,7 @@ TEST_F(LockAndAppendTest, AFailedAppendLeavesTheFileEndingAfterItsLastWholeAppen
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(fs::file_size(file), 60u);
+#endif
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -15,17 +16,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One member of the workbook (a zip archive), read through unzip.
+// One member of the workbook (a zip archive): found in the archive's central
+// directory, then read from its local entry, stored or deflated.
 std::string zipMember(const fs::path& archive, const std::string& member) {
-  const std::string command = "unzip -p '" + archive.string() + "' '" + member + "'";
-  std::string text;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    while (size_t got = fread(buffer.data(), 1, buffer.size(), pipe))
-      text.append(buffer.data(), got);
-    pclose(pipe);
+  std::ifstream in(archive, std::ios::binary);
+  const std::string zip(std::istreambuf_iterator<char>(in), {});
+  const auto u16 = [&](size_t at) {
+    return size_t(static_cast<unsigned char>(zip[at])) |
+           size_t(static_cast<unsigned char>(zip[at + 1])) << 8;
+  };
+  const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t directoryEnd = zip.rfind("PK\x05\x06");
+  if (directoryEnd == std::string::npos) return {};
+  size_t entry = u32(directoryEnd + 16);
+  for (size_t count = u16(directoryEnd + 10); count > 0; --count) {
+    if (zip.compare(entry, 4, "PK\x01\x02") != 0) return {};
+    const size_t nameLength = u16(entry + 28);
+    if (zip.compare(entry + 46, nameLength, member) == 0 && nameLength == member.size()) {
+      const size_t local = u32(entry + 42);
+      const size_t data = local + 30 + u16(local + 26) + u16(local + 28);
+      std::string text(u32(entry + 24), '\0');
+      if (u16(entry + 10) == 0) return zip.substr(data, text.size());  // stored
+      z_stream stream{};
+      inflateInit2(&stream, -MAX_WBITS);  // deflated, without a zlib header
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zip.data() + data));
+      stream.avail_in = uInt(u32(entry + 20));
+      stream.next_out = reinterpret_cast<Bytef*>(text.data());
+      stream.avail_out = uInt(text.size());
+      const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+      inflateEnd(&stream);
+      return whole ? text : std::string();
+    }
+    entry += 46 + nameLength + u16(entry + 30) + u16(entry + 32);
   }
-  return text;
+  return {};
 }
 
 std::vector<std::string> allGroups(const std::string& text, const std::string& pattern) {

@@ -2,42 +2,210 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <array>
+#include <fstream>
+#include <iterator>
 
-#include "text/gbkText.h"
+#include "platform/codePage.h"
 
 namespace shopmover {
+namespace {
+
+// A double-byte GBK character: lead byte 0x81..0xFE, trail byte 0x40..0xFE
+// except 0x7F.
+constexpr size_t kPairCount = 0x7E * 0xBF;
+
+size_t pairIndex(unsigned char lead, unsigned char trail) {
+  return size_t(lead - 0x81) * 0xBF + size_t(trail - 0x40);
+}
+
+// Which pairs the gbk codec maps. Code page 936 maps more: the user-defined
+// areas (to the private use area) and, on Windows, cells without a character
+// (to the private use area too); the gbk codec refuses those.
+const std::array<bool, kPairCount>& mappedPairs() {
+  static const std::array<bool, kPairCount> mapped = [] {
+    std::array<bool, kPairCount> table{};
+    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char pair[2] = {char(lead), char(trail)};
+        const std::string utf8 = gbkToUtf8(std::string_view(pair, 2));
+        // Every character of the codec is one two- or three-byte UTF-8 sequence.
+        char32_t unit;
+        if (utf8.size() == 2) {
+          unit = char32_t(utf8[0] & 0x1F) << 6 | char32_t(utf8[1] & 0x3F);
+        } else if (utf8.size() == 3) {
+          unit = char32_t(utf8[0] & 0x0F) << 12 | char32_t(utf8[1] & 0x3F) << 6 |
+                 char32_t(utf8[2] & 0x3F);
+        } else {
+          continue;
+        }
+        const bool privateUse = unit >= 0xE000 && unit <= 0xF8FF;
+        table[pairIndex(lead, trail)] = unit != 0xFFFD && !privateUse;
+      }
+    }
+    return table;
+  }();
+  return mapped;
+}
+
+// Bytes of the GBK character at `pos`, or 0 when the bytes there are not one.
+size_t gbkCharacterLength(std::string_view text, size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return 1;
+  if (lead == 0x80 || lead == 0xFF || pos + 1 == text.size()) return 0;
+  const auto trail = static_cast<unsigned char>(text[pos + 1]);
+  if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return 0;
+  return mappedPairs()[pairIndex(lead, trail)] ? 2 : 0;
+}
+
+// The strict reader's states, each named by what it has just read.
+enum class State {
+  recordStart,
+  fieldStart,
+  plainField,
+  quotedField,
+  quoteInQuotedField,  // a quote that closes the field or starts a doubled one
+  lineBreak,           // a CR or LF outside quotes: the line ends with it
+};
+
+// The records of the text, fed one character at a time with the end of each
+// line marked, as the reader gets the lines of a file opened without newline
+// translation.
+class StrictCsvReader {
+ public:
+  // Python's csv.field_size_limit(), in characters.
+  static constexpr size_t kFieldLimit = 131072;
+
+  // False when the character is refused; refusal() says why.
+  bool read(std::string_view character) {
+    const char c = character.size() == 1 ? character[0] : '\0';
+    const bool newline = c == '\r' || c == '\n';
+    switch (state_) {
+      case State::recordStart:
+        if (newline) {
+          state_ = State::lineBreak;
+          return true;
+        }
+        state_ = State::fieldStart;
+        return read(character);
+      case State::fieldStart:
+        if (newline) return endField(State::lineBreak);
+        if (c == '"') {
+          state_ = State::quotedField;
+          return true;
+        }
+        if (c == ',') return endField(State::fieldStart);
+        state_ = State::plainField;
+        return add(character);
+      case State::plainField:
+        if (newline) return endField(State::lineBreak);
+        if (c == ',') return endField(State::fieldStart);
+        return add(character);  // a quote here is taken as it is
+      case State::quotedField:
+        if (c == '"') {
+          state_ = State::quoteInQuotedField;
+          return true;
+        }
+        return add(character);
+      case State::quoteInQuotedField:
+        if (c == '"') {
+          state_ = State::quotedField;
+          return add(character);
+        }
+        if (c == ',') return endField(State::fieldStart);
+        if (newline) return endField(State::lineBreak);
+        refusal_ = "',' expected after '\"'";
+        return false;
+      case State::lineBreak:
+        return true;  // the LF of a CR LF
+    }
+    return true;
+  }
+
+  // The end of a line: the record ends unless a quoted field goes on.
+  void endLine() {
+    if (state_ == State::quotedField) return;
+    if (state_ != State::lineBreak) endField(state_);
+    records_.push_back(std::move(record_));
+    record_.clear();
+    state_ = State::recordStart;
+  }
+
+  // The end of the text; false when it ends inside quotes.
+  bool finish() {
+    if (state_ == State::quotedField) refusal_ = "unexpected end of data";
+    return refusal_.empty();
+  }
+
+  std::vector<std::vector<std::string>>& records() { return records_; }
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  bool add(std::string_view character) {
+    if (++fieldCharacters_ > kFieldLimit) {
+      refusal_ = "field larger than field limit (" + std::to_string(kFieldLimit) + ")";
+      return false;
+    }
+    field_ += character;
+    return true;
+  }
+
+  bool endField(State next) {
+    record_.push_back(std::move(field_));
+    field_.clear();
+    fieldCharacters_ = 0;
+    state_ = next;
+    return true;
+  }
+
+  State state_ = State::recordStart;
+  std::string field_;
+  size_t fieldCharacters_ = 0;
+  std::vector<std::string> record_;
+  std::vector<std::vector<std::string>> records_;
+  std::string refusal_;
+};
+
+}  // namespace
+
+CsvReading readCsvText(std::string_view text) {
+  StrictCsvReader reader;
+  size_t line = 1;
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t length = gbkCharacterLength(text, pos);
+    if (length == 0) return {{}, "not GBK at byte " + std::to_string(pos)};
+    if (!reader.read(text.substr(pos, length))) {
+      return {{}, "line " + std::to_string(line) + ": " + reader.refusal()};
+    }
+    pos += length;
+    // A line ends after LF, after CR LF, after a CR alone and at the end.
+    const char last = text[pos - 1];
+    const bool lineEnds =
+        last == '\n' || (last == '\r' && (pos == text.size() || text[pos] != '\n'));
+    if (lineEnds || pos == text.size()) {
+      reader.endLine();
+      ++line;
+    }
+  }
+  if (!reader.finish()) return {{}, reader.refusal()};
+  return {std::move(reader.records()), {}};
+}
 
 std::optional<std::vector<std::vector<std::string>>> readCsvStrictly(
     const std::filesystem::path& file) {
-  const std::string command = "python3 '" SHOPMOVER_CSV_READER "' '" + file.string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string output;
-  char buffer[65536];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  if (pclose(pipe) != 0) {
-    ADD_FAILURE() << output;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << file;
     return std::nullopt;
   }
-  // The script prints one record a line: the field count, a colon, then each
-  // field's bytes in hex, separated by blanks.
-  std::vector<std::vector<std::string>> records;
-  for (const std::string& line : splitText(output, "\n")) {
-    if (line.empty()) continue;
-    const size_t colon = line.find(':');
-    std::vector<std::string> fields;
-    for (const std::string& hex : splitText(line.substr(colon + 1), " ")) {
-      std::string bytes;
-      for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-      }
-      fields.push_back(std::move(bytes));
-    }
-    if (std::stoul(line.substr(0, colon)) != fields.size()) return std::nullopt;
-    records.push_back(std::move(fields));
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  CsvReading reading = readCsvText(text);
+  if (!reading.refusal.empty()) {
+    ADD_FAILURE() << file << ": " << reading.refusal;
+    return std::nullopt;
   }
-  return records;
+  return std::move(reading.records);
 }
 
 }  // namespace shopmover
