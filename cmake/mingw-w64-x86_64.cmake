@@ -28,6 +28,7 @@ set(Boost_LIB_PREFIX "")
 set(BOOST_ROOT "${SHOPMOVER_WINDOWS_DEPS}")
 set(ICU_ROOT "${SHOPMOVER_WINDOWS_DEPS}")
 set(OPENSSL_USE_STATIC_LIBS ON)
+set(ZLIB_USE_STATIC_LIBS ON)
 set(OPENSSL_ROOT_DIR "${SHOPMOVER_WINDOWS_DEPS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
 

@@ -1,13 +1,8 @@
 #include "tests/net/CannedServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
+#include "tests/net/testSocket.h"
 #include "text/gbkText.h"
 
 namespace shopmover::test {
@@ -15,12 +10,6 @@ namespace {
 
 // How often blocked server threads look up to see whether the server is stopping.
 constexpr int kSliceMs = 20;
-
-// True when the socket became readable (or hung up) within the slice.
-bool readableWithin(int socket, int milliseconds) {
-  pollfd watched{socket, POLLIN, 0};
-  return poll(&watched, 1, milliseconds) > 0;
-}
 
 size_t announcedBodyLength(std::string_view head) {
   const size_t at = findTextIgnoreCase(head, "\r\nContent-Length:");
@@ -54,24 +43,15 @@ std::string keptReply(std::string_view status, std::string_view headerLines,
 }
 
 CannedServer::CannedServer(Responder responder) : responder_(std::move(responder)) {
-  listener_ = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof local;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&local), length) != 0 ||
-      listen(listener_, 512) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-    throw std::runtime_error("canned server cannot listen on loopback");
-  }
-  port_ = ntohs(local.sin_port);
+  listener_ = listenOnLoopback(port_);
+  if (listener_ == kNoSocket) throw std::runtime_error("canned server cannot listen on loopback");
   acceptThread_ = std::thread([this] { acceptConnections(); });
 }
 
 CannedServer::~CannedServer() {
   stopping_ = true;
   acceptThread_.join();
-  close(listener_);
+  closeSocket(listener_);
   for (auto& [id, thread] : connectionThreads_) thread.join();
 }
 
@@ -114,8 +94,8 @@ void CannedServer::acceptConnections() {
   while (!stopping_) {
     joinFinishedThreads();
     if (!readableWithin(listener_, kSliceMs)) continue;
-    const int connection = accept(listener_, nullptr, nullptr);
-    if (connection < 0) continue;
+    const SocketHandle connection = acceptConnection(listener_);
+    if (connection == kNoSocket) continue;
     std::lock_guard lock(mutex_);
     ++connectionsAccepted_;
     std::thread thread([this, connection] { serve(connection); });
@@ -138,7 +118,7 @@ void CannedServer::joinFinishedThreads() {
   for (std::thread& thread : ended) thread.join();
 }
 
-void CannedServer::serve(int connection) {
+void CannedServer::serve(SocketHandle connection) {
   std::string request;
   while (readRequest(connection, request)) {
     {
@@ -153,27 +133,25 @@ void CannedServer::serve(int connection) {
     for (size_t sent = 0; sent < reply.bytes.size() && !stopping_; sent += piece) {
       if (sent > 0) std::this_thread::sleep_for(reply.dripPause);
       const std::string_view part = std::string_view(reply.bytes).substr(sent, piece);
-      if (send(connection, part.data(), part.size(), MSG_NOSIGNAL) < 0) break;
+      if (!sendBytes(connection, part)) break;
     }
     if (reply.reset) {
-      // A zero linger time turns the close into a reset.
-      const linger abort{1, 0};
-      setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      resetOnClose(connection);
       break;
     }
     if (reply.keepOpen) continue;
-    shutdown(connection, SHUT_WR);
+    shutDownSending(connection);
     // Let the client read everything before the socket goes away.
     while (!stopping_ && readableWithin(connection, kSliceMs) == false) {
     }
     break;
   }
-  close(connection);
+  closeSocket(connection);
   std::lock_guard lock(mutex_);
   finishedThreads_.push_back(std::this_thread::get_id());
 }
 
-bool CannedServer::readRequest(int connection, std::string& request) {
+bool CannedServer::readRequest(SocketHandle connection, std::string& request) {
   char buffer[4096];
   size_t headEnd = npos;
   while (!stopping_) {
@@ -182,7 +160,7 @@ bool CannedServer::readRequest(int connection, std::string& request) {
       return true;
     }
     if (!readableWithin(connection, kSliceMs)) continue;
-    const ssize_t received = recv(connection, buffer, sizeof buffer, 0);
+    const long received = receiveBytes(connection, buffer, sizeof buffer);
     if (received <= 0) {
       {
         std::lock_guard lock(mutex_);
@@ -200,12 +178,12 @@ bool CannedServer::readRequest(int connection, std::string& request) {
   return false;
 }
 
-bool CannedServer::stallWhileClientWaits(int connection, std::chrono::milliseconds stall) {
+bool CannedServer::stallWhileClientWaits(SocketHandle connection, std::chrono::milliseconds stall) {
   const auto end = std::chrono::steady_clock::now() + stall;
   while (!stopping_ && std::chrono::steady_clock::now() < end) {
     if (!readableWithin(connection, kSliceMs)) continue;
     char probe;
-    if (recv(connection, &probe, 1, MSG_PEEK) <= 0) {
+    if (receiveBytes(connection, &probe, 1, /*peek=*/true) <= 0) {
       {
         std::lock_guard lock(mutex_);
         ++hangUpsDuringStall_;

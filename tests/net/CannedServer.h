@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/net/testSocket.h"
+
 namespace shopmover::test {
 
 struct CannedReply {
@@ -47,7 +49,7 @@ class CannedServer {
   CannedServer& operator=(const CannedServer&) = delete;
   ~CannedServer();
 
-  uint16_t port() const { return port_; }
+  uint16_t port() const { return static_cast<uint16_t>(port_); }
   // "127.0.0.1:PORT".
   std::string hostAndPort() const;
   // "http://127.0.0.1:PORT" + path.
@@ -65,15 +67,15 @@ class CannedServer {
 
  private:
   void acceptConnections();
-  void serve(int connection);
+  void serve(SocketHandle connection);
   void joinFinishedThreads();
-  bool readRequest(int connection, std::string& request);
+  bool readRequest(SocketHandle connection, std::string& request);
   // False when the client hung up or the server is stopping.
-  bool stallWhileClientWaits(int connection, std::chrono::milliseconds stall);
+  bool stallWhileClientWaits(SocketHandle connection, std::chrono::milliseconds stall);
 
   Responder responder_;
-  int listener_ = -1;
-  uint16_t port_ = 0;
+  SocketHandle listener_ = kNoSocket;
+  int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -261,7 +263,11 @@ TEST_F(IniFileTest, WriteIntoAFolderThatCannotTakeTheFileReturnsFalse) {
 }
 
 TEST_F(IniFileTest, WriteIntoAReadOnlyFolderReturnsFalse) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not take a folder's read-only attribute as a bar to writing in it";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+#endif
   writeFile("[s]\r\n");
   fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(writeIniValue(file_, "s", "k", "v"));
