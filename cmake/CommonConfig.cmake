@@ -1,6 +1,12 @@
 # Settings every target of the project shares: language level and warnings.
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+# On Windows a static archive wins over a DLL's import library wherever both
+# are there (zlib), so the programs need no more DLLs than ICU's.
+if(WIN32)
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a .dll.a)
+endif()
+
 add_library(shopmover_common INTERFACE)
 target_compile_features(shopmover_common INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)

@@ -28,9 +28,10 @@ set(Boost_LIB_PREFIX "")
 set(BOOST_ROOT "${SHOPMOVER_WINDOWS_DEPS}")
 set(ICU_ROOT "${SHOPMOVER_WINDOWS_DEPS}")
 set(OPENSSL_USE_STATIC_LIBS ON)
-set(ZLIB_USE_STATIC_LIBS ON)
 set(OPENSSL_ROOT_DIR "${SHOPMOVER_WINDOWS_DEPS}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
+# Libraries named by -l (the compiler's runtime, winpthread) are taken from
+# their static archives; ICU's import libraries are named by full path.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${shopmover_source_dir}/scripts/windows/wine-run")
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 #include "collect/md5.h"
 #include "net/ServiceConfig.h"
@@ -53,12 +52,15 @@ void sortParameters(std::vector<RequestParameter>& parameters) {
 }
 
 std::string gatewayTimestamp(std::chrono::system_clock::time_point now) {
-  const std::time_t beijing = std::chrono::system_clock::to_time_t(now + kBeijingOffset);
-  std::tm fields{};
-  gmtime_r(&beijing, &fields);
+  using namespace std::chrono;
+  const auto beijing = floor<seconds>(now + kBeijingOffset);
+  const auto day = floor<days>(beijing);
+  const year_month_day date{day};
+  const hh_mm_ss time{beijing - day};
   char text[64];
-  std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", fields.tm_year + 1900,
-                fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec);
+  std::snprintf(text, sizeof text, "%d-%02u-%02u %02d:%02d:%02d", int(date.year()),
+                unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                int(time.minutes().count()), int(time.seconds().count()));
   return text;
 }
 

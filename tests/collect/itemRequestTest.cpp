@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "collect/itemRequest.h"
+#include "tests/support/scopedEnvironment.h"
 
 namespace shopmover {
 namespace {
@@ -104,10 +105,7 @@ TEST(ItemRequest, SortsParametersByNameBytes) {
 }
 
 TEST(GatewayTimestamp, IsBeijingTimeWithPaddedFieldsWhateverTheLocalZone) {
-  const char* previous = std::getenv("TZ");
-  const std::string saved = previous ? previous : "";
-  setenv("TZ", "EST5EDT", 1);
-  tzset();
+  const ScopedEnvironment zone("TZ", "EST5EDT");
   struct Case {
     system_clock::time_point time;
     std::string_view text;
@@ -117,12 +115,6 @@ TEST(GatewayTimestamp, IsBeijingTimeWithPaddedFieldsWhateverTheLocalZone) {
       {utc(2013y / 10 / 30, 15, 59, 59), "2013-10-30 23:59:59"},
   };
   for (const Case& c : cases) EXPECT_EQ(gatewayTimestamp(c.time), c.text);
-  if (previous) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 }  // namespace

@@ -6,28 +6,14 @@
 #include <string_view>
 
 #include "collect/packagePath.h"
+#include "tests/support/scopedEnvironment.h"
 
 namespace shopmover {
 namespace {
 
-class LocalZone {
+class LocalZone : public ScopedEnvironment {
  public:
-  explicit LocalZone(const char* zone) {
-    if (const char* previous = std::getenv("TZ")) saved_ = previous;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~LocalZone() {
-    if (saved_) {
-      setenv("TZ", saved_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
+  explicit LocalZone(const char* zone) : ScopedEnvironment("TZ", zone) {}
 };
 
 constexpr std::time_t kNoonOct30Beijing = 1383105600;  // 2013-10-30 12:00:00 UTC+8

@@ -6,6 +6,7 @@
 
 #include "collect/md5.h"
 #include "collect/pictureNames.h"
+#include "tests/support/scopedEnvironment.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -57,23 +58,18 @@ TEST(PictureNames, PercentEncodesEveryByte) {
 }
 
 TEST(PictureNames, MillisecondStampCountsFromEightInTheMorningLocalTime) {
-  const char* savedZone = std::getenv("TZ");
-  const std::string saved = savedZone ? savedZone : "";
-  // At UTC+8 the origin 1970-01-01 08:00:00 local is the Unix epoch.
-  setenv("TZ", "CST-8", 1);
-  tzset();
-  const long long before = static_cast<long long>(std::time(nullptr)) * 1000;
-  const long long stamp = std::stoll(millisecondStamp());
-  const long long after = (static_cast<long long>(std::time(nullptr)) + 1) * 1000;
-  setenv("TZ", "UTC0", 1);
-  tzset();
-  const long long utcStamp = std::stoll(millisecondStamp());
-  if (savedZone) {
-    setenv("TZ", saved.c_str(), 1);
-  } else {
-    unsetenv("TZ");
+  long long before = 0;
+  long long stamp = 0;
+  long long after = 0;
+  {
+    // At UTC+8 the origin 1970-01-01 08:00:00 local is the Unix epoch.
+    const ScopedEnvironment zone("TZ", "CST-8");
+    before = static_cast<long long>(std::time(nullptr)) * 1000;
+    stamp = std::stoll(millisecondStamp());
+    after = (static_cast<long long>(std::time(nullptr)) + 1) * 1000;
   }
-  tzset();
+  const ScopedEnvironment zone("TZ", "UTC0");
+  const long long utcStamp = std::stoll(millisecondStamp());
   EXPECT_GE(stamp, before);
   EXPECT_LT(stamp, after);
   EXPECT_NEAR(static_cast<double>(stamp - utcStamp), 8 * 3600 * 1000.0, 2000.0);

@@ -8,6 +8,7 @@
 #include "net/requestWithTimeLimit.h"
 #include "net/runExchange.h"
 #include "tests/net/CannedServer.h"
+#include "tests/support/scopedEnvironment.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -242,11 +243,12 @@ TEST(HttpEngineTest, ProxyIsUsedOnlyWhenGivenNeverFromTheEnvironment) {
       startsWithText(proxy.requests()[0], "GET http://shop.invalid/page?id=1 HTTP/1.1\r\n"));
 
   CannedServer direct(CannedServer::always(httpReply("200 OK", "", "direct")));
-  setenv("http_proxy", ("http://" + proxy.hostAndPort()).c_str(), 1);
-  setenv("no_proxy", "", 1);
-  const std::string body = requestWithTimeLimit(direct.address("/"));
-  unsetenv("http_proxy");
-  unsetenv("no_proxy");
+  std::string body;
+  {
+    const ScopedEnvironment proxySetting("http_proxy", "http://" + proxy.hostAndPort());
+    const ScopedEnvironment noProxySetting("no_proxy", "");
+    body = requestWithTimeLimit(direct.address("/"));
+  }
   EXPECT_EQ(body, "direct");
   EXPECT_EQ(proxy.requests().size(), 1u);
 }
