@@ -4,15 +4,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "collect/packagePath.h"
 #include "collect/packageWriter.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace shopmover {
 namespace {
@@ -24,12 +21,11 @@ std::error_code lastSystemError() { return {errno ? errno : EIO, std::generic_ca
 // Creates and removes a small file in `folder`; the failure when that is not
 // possible.
 std::error_code probeFolder(const fs::path& folder) {
+  // Random per process, so that two programs probing one folder never meet.
+  static const unsigned long long processTag = std::random_device{}();
   static std::atomic<unsigned> counter{0};
-  std::string name = ".shopmover-probe-";
-#ifndef _WIN32
-  name += formatInteger(::getpid()) + "-";
-#endif
-  name += formatInteger(counter++);
+  const std::string name = ".shopmover-probe-" + formatInteger(static_cast<long long>(processTag)) +
+                           "-" + formatInteger(counter++);
   const fs::path probe = folder / name;
   errno = 0;
   std::ofstream file(probe, std::ios::binary);
@@ -46,6 +42,10 @@ std::error_code probeFolder(const fs::path& folder) {
 // Makes `folder` when it is missing; the failure when it cannot be made or is
 // no folder.
 std::error_code makeFolder(const fs::path& folder) {
+  // A drive that is not there: the system's own error for it varies.
+  if (folder.has_root_name() && !fs::exists(folder.root_path())) {
+    return std::make_error_code(std::errc::no_such_file_or_directory);
+  }
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) return error;

@@ -1,5 +1,7 @@
 #include "net/keptHandles.h"
 
+#include "platform/ThreadSlot.h"
+
 namespace shopmover {
 namespace {
 
@@ -30,7 +32,19 @@ struct TransferHandles {
 
 namespace {
 
-thread_local std::unique_ptr<TransferHandles> keptHandles;
+// Each thread's kept handles, freed when the thread ends.
+ThreadSlot& keptHandlesSlot() {
+  static ThreadSlot slot([](void* handles) { delete static_cast<TransferHandles*>(handles); });
+  return slot;
+}
+
+TransferHandles* keptHandles() { return static_cast<TransferHandles*>(keptHandlesSlot().get()); }
+
+void replaceKeptHandles(TransferHandles* handles) {
+  delete keptHandles();
+  keptHandlesSlot().set(handles);
+}
+
 thread_local bool keptHandlesLent = false;
 
 }  // namespace
@@ -41,15 +55,15 @@ BorrowedHandles::BorrowedHandles() {
     handles_ = own_.get();
     return;
   }
-  if (!keptHandles) keptHandles = std::make_unique<TransferHandles>();
+  if (!keptHandles()) replaceKeptHandles(new TransferHandles);
   keptHandlesLent = true;
-  handles_ = keptHandles.get();
+  handles_ = keptHandles();
 }
 
 BorrowedHandles::~BorrowedHandles() {
   if (own_) return;
   keptHandlesLent = false;
-  if (discarded_ || !valid()) keptHandles.reset();
+  if (discarded_ || !valid()) replaceKeptHandles(nullptr);
 }
 
 bool BorrowedHandles::valid() const { return handles_->multi && handles_->easy; }

@@ -2,29 +2,25 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "platform/windowsText.h"
 #else
 #include <iconv.h>
+#endif
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#endif
 
 namespace shopmover {
 namespace {
 
-#ifndef _WIN32
-
 // Code page 936 is a fixed table: single bytes below 0x80 are ASCII, 0x80 is
 // the euro sign, and a lead byte 0x81..0xFE with a trail byte 0x40..0xFE
 // (not 0x7F) is one character of the Basic Multilingual Plane. The tables are
-// filled once from the system's iconv and then used without it, which is many
-// times faster than iconv on the large replies the workers convert.
+// filled once from the system's converter and then used without it, which is
+// many times faster on the large replies the workers convert, and makes the
+// replacement of what cannot be converted the same on every system.
 constexpr char32_t kUnmapped = 0;
 constexpr size_t kPairCount = 0x7E * 0xBF;  // leads 0x81..0xFE, trails 0x40..0xFE
 
@@ -38,33 +34,65 @@ struct Cp936Tables {
   char16_t euro = 0;
 };
 
-char32_t convertOne(iconv_t cd, const char* bytes, size_t length) {
-  char32_t unit = kUnmapped;
-  char* src = const_cast<char*>(bytes);
-  char* dst = reinterpret_cast<char*>(&unit);
-  size_t srcLeft = length, dstLeft = sizeof unit;
-  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0) return kUnmapped;
-  return unit;
-}
+#ifdef _WIN32
+
+// The system's converter for code page 936, one character at a time.
+class SystemCp936 {
+ public:
+  bool ready() const { return true; }
+  char32_t convert(const char* bytes, size_t length) const {
+    wchar_t unit = 0;
+    const int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes, int(length), &unit, 1);
+    return n == 1 ? char32_t(unit) : kUnmapped;
+  }
+};
+
+#else
+
+class SystemCp936 {
+ public:
+  SystemCp936() : cd_(iconv_open("UTF-32LE", "CP936")) {}
+  ~SystemCp936() {
+    if (ready()) iconv_close(cd_);
+  }
+  SystemCp936(const SystemCp936&) = delete;
+  SystemCp936& operator=(const SystemCp936&) = delete;
+
+  bool ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  char32_t convert(const char* bytes, size_t length) const {
+    char32_t unit = kUnmapped;
+    char* src = const_cast<char*>(bytes);
+    char* dst = reinterpret_cast<char*>(&unit);
+    size_t srcLeft = length, dstLeft = sizeof unit;
+    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == size_t(-1) || srcLeft != 0) {
+      return kUnmapped;
+    }
+    return unit;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+#endif
 
 std::unique_ptr<Cp936Tables> buildTables() {
   auto tables = std::make_unique<Cp936Tables>();
-  iconv_t cd = iconv_open("UTF-32LE", "CP936");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return tables;
+  const SystemCp936 system;
+  if (!system.ready()) return tables;
   const char euro = '\x80';
-  char32_t euroUnit = convertOne(cd, &euro, 1);
+  char32_t euroUnit = system.convert(&euro, 1);
   if (euroUnit <= 0xFFFF) tables->euro = char16_t(euroUnit);
   for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail == 0x7F) continue;
       const char pair[2] = {char(lead), char(trail)};
-      char32_t unit = convertOne(cd, pair, 2);
+      char32_t unit = system.convert(pair, 2);
       if (unit == kUnmapped || unit > 0xFFFF) continue;
       tables->pairToUnicode[pairIndex(lead, trail)] = char16_t(unit);
       if (tables->unicodeToGbk[unit] == 0) tables->unicodeToGbk[unit] = uint16_t(lead << 8 | trail);
     }
   }
-  iconv_close(cd);
   if (tables->euro) tables->unicodeToGbk[tables->euro] = 0x80;
   return tables;
 }
@@ -162,20 +190,7 @@ size_t convertThreeByteRun(const Cp936Tables& table, const char* src, size_t ava
   return taken;
 }
 
-#endif
-
 }  // namespace
-
-#ifdef _WIN32
-
-std::string gbkToUtf8(std::string_view gbk) {
-  return bytesFromWide(wideFromBytes(gbk, 936), CP_UTF8);
-}
-std::string utf8ToGbk(std::string_view utf8) {
-  return bytesFromWide(wideFromBytes(utf8, CP_UTF8), 936);
-}
-
-#else
 
 std::string gbkToUtf8(std::string_view gbk) {
   const Cp936Tables& table = tables();
@@ -234,7 +249,5 @@ std::string utf8ToGbk(std::string_view utf8) {
   out.resize(size_t(dst - out.data()));
   return out;
 }
-
-#endif
 
 }  // namespace shopmover

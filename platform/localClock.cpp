@@ -2,13 +2,21 @@
 
 namespace shopmover {
 
-long long localWallClockSeconds(std::time_t moment) {
+std::tm localTime(std::time_t moment) {
   std::tm local{};
 #ifdef _WIN32
   localtime_s(&local, &moment);
-  return _mkgmtime(&local);
 #else
   localtime_r(&moment, &local);
+#endif
+  return local;
+}
+
+long long localWallClockSeconds(std::time_t moment) {
+  std::tm local = localTime(moment);
+#ifdef _WIN32
+  return _mkgmtime(&local);
+#else
   return timegm(&local);
 #endif
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/codePage.h"
+#include "platform/localClock.h"
 
 namespace shopmover {
 namespace {
@@ -261,14 +262,7 @@ std::string logTimeText(const std::tm& local) {
 }
 
 std::string logLine(std::string_view message) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return logTimeText(local) + std::string(message);
+  return logTimeText(localTime(std::time(nullptr))) + std::string(message);
 }
 
 }  // namespace shopmover

@@ -19,13 +19,15 @@ class LocalZone : public ScopedEnvironment {
 constexpr std::time_t kNoonOct30Beijing = 1383105600;  // 2013-10-30 12:00:00 UTC+8
 
 TEST(DefaultPackagePath, CountsSecondsFromEightOClockOnNewYear1970LocalTime) {
+  // The folder's own separator is kept; the system's is added where none ends it.
+  const std::string tools = "/srv/tools" + std::string(pathSeparator());
   {
     LocalZone zone("CST-8");
-    EXPECT_EQ(defaultPackagePath("/srv/tools", kNoonOct30Beijing), "/srv/tools/csv1383105600.csv");
+    EXPECT_EQ(defaultPackagePath("/srv/tools", kNoonOct30Beijing), tools + "csv1383105600.csv");
     EXPECT_EQ(defaultPackagePath("/srv/tools/", kNoonOct30Beijing), "/srv/tools/csv1383105600.csv");
   }
   LocalZone zone("UTC0");  // the same moment reads 04:00 local, eight hours less
-  EXPECT_EQ(defaultPackagePath("/srv/tools", kNoonOct30Beijing), "/srv/tools/csv1383076800.csv");
+  EXPECT_EQ(defaultPackagePath("/srv/tools", kNoonOct30Beijing), tools + "csv1383076800.csv");
 }
 
 TEST(SplitPackagePath, TakesFolderAndNameBeforeTheFirstDot) {

@@ -385,7 +385,9 @@ TEST_F(CollectionRunTest, EmptyMainPictureIsReadTwiceLeftOutCountedAndLogged) {
   const std::vector<std::string> entries = splitText(rows[0][kPicturesColumn], "|;");
   ASSERT_EQ(entries.size(),
             item.itemImages.size() + item.propImages.size());  // one left out, plus the end
-  if (item.itemImages.size() > 1) EXPECT_EQ(entries[0].substr(32), ":1:0:");
+  if (item.itemImages.size() > 1) {
+    EXPECT_EQ(entries[0].substr(32), ":1:0:");
+  }
   for (const std::string& entry : entries) {
     if (entry.empty()) continue;
     EXPECT_GT(fs::file_size(pictureFolder() / (entry.substr(0, 32) + ".tbi")), 0u) << entry;
