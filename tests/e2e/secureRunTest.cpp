@@ -14,6 +14,7 @@
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
+#include "tests/support/onWindows.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {
@@ -86,6 +87,8 @@ class SecureRunTest : public ::testing::Test {
 };
 
 TEST_F(SecureRunTest, RunOverTlsWritesThePackageOfThePlainRun) {
+  // The configuration server and the gateway are the sim's 127.0.0.1.
+  if (kOnWindows) GTEST_SKIP() << kSchannelMatchesNamesOnly;
   sim::SimServer plain(sim::SimOptions{.seed = kSeed, .itemCount = kItems});
   const FinishedRun plainRun =
       collectFrom(plain, loadPresetKeys(plain.baseUrl()), folder_.path() / "plain" / "shop.csv");

@@ -18,6 +18,7 @@
 #include "sim/SimServer.h"
 #include "sim/testCertificates.h"
 #include "tests/net/CannedServer.h"
+#include "tests/support/onWindows.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -86,6 +87,7 @@ struct RefusalCase {
 class CertificateRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CertificateRefusalTest, GivesNoBytesAndSaysTheCertificateWasRefused) {
+  if (!GetParam().trustTestCa && runningUnderWine()) GTEST_SKIP() << kWineTakesAnyCertificate;
   sim::SimServer server(sim::SimOptions{.tls = true, .badCertificate = GetParam().certificate});
   std::optional<TrustedCa> trusted;
   if (GetParam().trustTestCa) trusted.emplace(server.caPem());
@@ -122,6 +124,7 @@ TEST(SecureExchangeTest, ServerSilentInTheHandshakeCostsTheLimitAndNoMore) {
 }
 
 TEST(SecureExchangeTest, RedirectFromHttpsToHttpIsFollowed) {
+  if (kOnWindows) GTEST_SKIP() << kSchannelMatchesNamesOnly;
   CannedServer plain(CannedServer::always(httpReply("200 OK", "", "landed on http")));
   const sim::TestCertificates certificates = sim::makeTestCertificates(sim::BadCertificate::none);
   httplib::SSLServer secure([&certificates](SSL_CTX& context) {

@@ -18,6 +18,7 @@
 #include "sim/httpText.h"
 #include "sources/addSource.h"
 #include "tests/sources/RecordingHost.h"
+#include "tests/support/onWindows.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -69,6 +70,7 @@ size_t countStartingWith(const std::vector<std::string>& messages, const std::st
 // Addresses as a seller pastes them from the browser's address bar, against
 // the marketplace over TLS.
 TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
+  if (kOnWindows) GTEST_SKIP() << kSchannelMatchesNamesOnly;
   sim::SimServer server({.seed = 5, .itemCount = 45, .tls = true});
   const std::filesystem::path caFile =
       std::filesystem::temp_directory_path() / ("crawl-ca-" + std::to_string(::getpid()) + ".pem");
