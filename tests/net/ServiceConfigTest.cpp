@@ -174,7 +174,9 @@ TEST_F(ServiceConfigTest, UnusableCaFileIsNamedInItsProblemAndLeftOut) {
       {"cut.pem", "-----BEGIN CERTIFICATE-----\nMIIBszCCAVmgAwIBAgIU\n", "不是 PEM"},
   };
   for (const Case& c : cases) {
-    if (!c.content.empty()) ASSERT_TRUE(writeFileAtomically(runDir_ / c.file, c.content));
+    if (!c.content.empty()) {
+      ASSERT_TRUE(writeFileAtomically(runDir_ / c.file, c.content));
+    }
     writeServices(std::string("[services]\r\nca_file=") + c.file + "\r\n");
     std::vector<std::string> problems;
     EXPECT_EQ(loadServiceConfig(runDir_, &problems).caFile, "") << c.file;
