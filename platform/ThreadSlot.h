@@ -10,7 +10,8 @@ class ThreadSlot {
  public:
   using CleanUp = void (*)(void*);
 
-  // `cleanUp` is called at the end of every thread whose value is not null.
+  // `cleanUp` is called at the end of every thread whose value is not null,
+  // but not for the threads still there when the process ends.
   explicit ThreadSlot(CleanUp cleanUp);
   ThreadSlot(const ThreadSlot&) = delete;
   ThreadSlot& operator=(const ThreadSlot&) = delete;
@@ -20,6 +21,7 @@ class ThreadSlot {
   void set(void* value);
 
  private:
+  CleanUp cleanUp_;
   unsigned long key_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace shopmover {
 
-ThreadSlot::ThreadSlot(CleanUp cleanUp) {
+// The system calls a key's destructor for threads that end, never for those
+// still there when the process exits.
+ThreadSlot::ThreadSlot(CleanUp cleanUp) : cleanUp_(cleanUp) {
   pthread_key_t key;
   pthread_key_create(&key, cleanUp);
   key_ = static_cast<unsigned long>(key);
