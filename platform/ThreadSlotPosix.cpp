@@ -8,7 +8,7 @@ namespace shopmover {
 // still there when the process exits.
 ThreadSlot::ThreadSlot(CleanUp cleanUp) : cleanUp_(cleanUp) {
   pthread_key_t key;
-  pthread_key_create(&key, cleanUp);
+  pthread_key_create(&key, cleanUp_);
   key_ = static_cast<unsigned long>(key);
 }
 
