@@ -13,7 +13,8 @@ get_filename_component(shopmover_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOL
 set(SHOPMOVER_WINDOWS_DEPS "${shopmover_source_dir}/build/windows-deps/prefix"
     CACHE PATH "Where the cross-built dependencies are installed")
 
-set(CMAKE_FIND_ROOT_PATH "${SHOPMOVER_WINDOWS_DEPS}" /usr/${mingw_triple})
+set(CMAKE_FIND_ROOT_PATH "${SHOPMOVER_WINDOWS_DEPS}" "${SHOPMOVER_WINDOWS_DEPS}/qt6"
+    /usr/${mingw_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -32,6 +33,10 @@ set(OPENSSL_ROOT_DIR "${SHOPMOVER_WINDOWS_DEPS}")
 # Libraries named by -l (the compiler's runtime, winpthread) are taken from
 # their static archives; ICU's import libraries are named by full path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Qt for Windows runs the Qt tools built for this machine (moc, rcc, uic).
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR "${shopmover_source_dir}/scripts/windows/wine-run")
 
