@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -337,7 +338,8 @@ class CollectPageTest : public QObject {
     if (refused) MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.changePathButton());
 
-    QCOMPARE(fixture.page.packagePathBox()->text(), shown);
+    // The box shows the path with the system's own separators.
+    QCOMPARE(fixture.page.packagePathBox()->text(), QDir::toNativeSeparators(shown));
     QCOMPARE(fromGbk(fixture.page.packagePath().baseName), baseName);
     const std::vector<FileDialog::Asked> asked = FileDialog::takeAsked();
     QCOMPARE(asked.at(0).filter, QStringLiteral("逗号分隔符文件(*.csv)"));

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -30,7 +31,10 @@ std::filesystem::path writeBytes(const std::filesystem::path& file, const std::s
   return file;
 }
 
-QString name(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
+// A path as messages show it: with the system's own separators.
+QString name(const std::filesystem::path& file) {
+  return QDir::toNativeSeparators(QString::fromStdU16String(file.generic_u16string()));
+}
 
 // Imports `file` through the dialog, giving `answers` to the boxes on the
 // way, and waits until the import has ended.

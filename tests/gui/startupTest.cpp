@@ -3,6 +3,7 @@
 // program ends with 0 and the main window never shows.
 
 #include <QApplication>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -62,15 +63,15 @@ class StartupTest : public QObject {
     QCOMPARE(window.appKeys().size(), sim.catalogue().keys.size());
     QCOMPARE(window.appKeys().front().appKey, sim.catalogue().keys.front().appKey);
 
-    const QString expectedFolder = home.path() + QLatin1Char('/');
-    const QString path = window.collectPage()->packagePathBox()->text();
+    const QString expectedFolder = QDir::toNativeSeparators(home.path()) + QDir::separator();
+    const QString path = QDir::toNativeSeparators(window.collectPage()->packagePathBox()->text());
     QVERIFY2(QRegularExpression(QRegularExpression::escape(expectedFolder) +
                                 QStringLiteral("csv\\d{10}\\.csv"))
                  .match(path)
                  .hasMatch(),
              qPrintable(path));
     const PackagePath split = window.collectPage()->packagePath();
-    QCOMPARE(QString::fromStdString(split.dir), expectedFolder);
+    QCOMPARE(QDir::toNativeSeparators(QString::fromStdString(split.dir)), expectedFolder);
     QCOMPARE(QString::fromStdString(split.baseName), path.mid(expectedFolder.size()).chopped(4));
 
     // The rest of start-up: settings loaded, item 1 selected without its
