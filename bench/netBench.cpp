@@ -1,13 +1,25 @@
 // Per-call cost of requestWithTimeLimit beside plain curl easy performs that
 // reuse one handle, fetching the same small page from the simulated
-// marketplace in one run. Both sides keep their connection from call to call.
+// marketplace. Every side keeps its own connection from call to call.
+//
+// Plain curl runs twice: with curl's minimal request, and with the request our
+// engine sends (the browser's User-Agent, Accept, Referer and Accept-Language
+// lines), so the figures tell the engine's cost apart from the cost of the
+// longer request. The sides take turns in blocks of calls, each round in a
+// new order, so that a machine that gets slower or faster meanwhile weighs on
+// all of them alike; wall and thread CPU time are summed per side.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <string>
 
 #include "net/curlGlobal.h"
+#include "net/curlTransfer.h"
 #include "net/requestWithTimeLimit.h"
 #include "sim/SimServer.h"
 
@@ -15,57 +27,126 @@ namespace shopmover {
 namespace {
 
 constexpr int kCalls = 1000;
-
-const std::string& itemPageAddress() {
-  static sim::SimServer server;
-  static const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
-  return address;
-}
+constexpr int kBlock = 50;
 
 size_t appendTo(char* data, size_t size, size_t count, void* body) {
   static_cast<std::string*>(body)->append(data, size * count);
   return size * count;
 }
 
-void BM_RequestWithTimeLimit(benchmark::State& state) {
-  initNetworking();
-  const std::string& address = itemPageAddress();
-  size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string page = requestWithTimeLimit(address);
-    if (page.empty()) state.SkipWithError("empty page");
-    bytes += page.size();
+// One plain easy handle, reused for every call.
+class PlainCurl {
+ public:
+  PlainCurl(const std::string& address, bool sameRequestAsOurs)
+      : easy_(curl_easy_init()), address_(address) {
+    if (!sameRequestAsOurs) return;
+    for (const std::string& line :
+         {"Accept: " + std::string(kAcceptText), "Referer: " + address,
+          "Accept-Language: " + std::string(kAcceptLanguage)}) {
+      headers_ = curl_slist_append(headers_, line.c_str());
+    }
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
-}
+  ~PlainCurl() {
+    curl_easy_cleanup(easy_);
+    curl_slist_free_all(headers_);
+  }
+  PlainCurl(const PlainCurl&) = delete;
+  PlainCurl& operator=(const PlainCurl&) = delete;
 
-void BM_PlainCurlEasyPerform(benchmark::State& state) {
-  initNetworking();
-  const std::string& address = itemPageAddress();
-  size_t bytes = 0;
-  CURL* easy = curl_easy_init();
-  for (auto _ : state) {
+  std::string fetch() {
     std::string page;
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
-    if (curl_easy_perform(easy) != CURLE_OK || page.empty()) state.SkipWithError("empty page");
-    bytes += page.size();
+    curl_easy_setopt(easy_, CURLOPT_URL, address_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, appendTo);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &page);
+    if (headers_) {
+      curl_easy_setopt(easy_, CURLOPT_USERAGENT, kAgentText);
+      curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+    }
+    if (curl_easy_perform(easy_) != CURLE_OK) page.clear();
+    return page;
   }
-  curl_easy_cleanup(easy);
-  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+
+ private:
+  CURL* easy_;
+  curl_slist* headers_ = nullptr;
+  std::string address_;
+};
+
+double threadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-BENCHMARK(BM_PlainCurlEasyPerform)
-    ->Iterations(kCalls)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RequestWithTimeLimit)
-    ->Iterations(kCalls)
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
+struct SideTotals {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+};
+
+void BM_RequestsSideBySide(benchmark::State& state) {
+  initNetworking();
+  sim::SimServer server;
+  const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
+  PlainCurl plain(address, false);
+  PlainCurl plainSameRequest(address, true);
+  const std::array<std::function<std::string()>, 3> sides = {
+      [&] { return plain.fetch(); },
+      [&] { return plainSameRequest.fetch(); },
+      [&] { return requestWithTimeLimit(address); },
+  };
+  // Each side opens its connection before anything is timed.
+  for (const auto& side : sides) {
+    if (side().empty()) state.SkipWithError("empty page");
+  }
+  std::array<SideTotals, 3> totals{};
+  for (auto _ : state) {
+    for (int round = 0; round < kCalls / kBlock; ++round) {
+      for (int turn = 0; turn < 3; ++turn) {
+        const size_t side = size_t(round + turn) % 3;
+        const double cpuBefore = threadCpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        for (int call = 0; call < kBlock; ++call) {
+          if (sides[side]().empty()) state.SkipWithError("empty page");
+        }
+        totals[side].wallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        totals[side].cpuSeconds += threadCpuSeconds() - cpuBefore;
+      }
+    }
+  }
+  const auto perCallUs = [](double seconds) { return seconds * 1e6 / kCalls; };
+  const auto& [plainTotals, sameRequestTotals, oursTotals] = totals;
+  state.counters["plain_us"] = perCallUs(plainTotals.wallSeconds);
+  state.counters["plain_same_request_us"] = perCallUs(sameRequestTotals.wallSeconds);
+  state.counters["ours_us"] = perCallUs(oursTotals.wallSeconds);
+  state.counters["plain_cpu_us"] = perCallUs(plainTotals.cpuSeconds);
+  state.counters["plain_same_request_cpu_us"] = perCallUs(sameRequestTotals.cpuSeconds);
+  state.counters["ours_cpu_us"] = perCallUs(oursTotals.cpuSeconds);
+  state.counters["ours_over_plain"] = oursTotals.wallSeconds / plainTotals.wallSeconds;
+  state.counters["ours_over_plain_same_request"] =
+      oursTotals.wallSeconds / sameRequestTotals.wallSeconds;
+}
+
+void BM_Latency(benchmark::State& state) {
+  initNetworking();
+  sim::SimServer server({.latencyMs = 20});
+  const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
+  PlainCurl plain(address, state.range(0) == 1);
+  plain.fetch(); requestWithTimeLimit(address);
+  double total = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      if (state.range(0) == 2) requestWithTimeLimit(address); else plain.fetch();
+      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  }
+  state.counters["overhead_us"] = (total / 200 - 0.020) * 1e6;
+}
+BENCHMARK(BM_Latency)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RequestsSideBySide)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace shopmover

@@ -6,7 +6,8 @@
 // handshake. The marketplace runs in a child process, so the CPU time and the
 // peak memory reported are the collecting side's alone: cpu_ms_per_item counts
 // the whole process, worker_cpu_ms_per_item the five workers alone: their own
-// work, including the picture files and the exchanges they run. The last run
+// work, including the picture files and the exchanges they run, split into
+// user and system (kernel: sockets, files) time. The last run
 // speaks TLS (a test CA the collecting side trusts), beside the plain run
 // before it.
 
@@ -17,12 +18,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
@@ -57,11 +58,17 @@ class ChildMarketplace {
     if (read(fromChild_, &port_, sizeof port_) != sizeof port_) std::abort();
   }
 
-  // Stops the child and answers how many requests it received.
-  std::uint64_t stop() {
+  struct Counts {
+    std::uint64_t requests = 0;
+    std::uint64_t connections = 0;
+  };
+
+  // Stops the child and answers how many requests and connections it received.
+  Counts stop() {
     const char go = 1;
-    std::uint64_t received = 0;
-    if (write(toChild_, &go, 1) != 1 || read(fromChild_, &received, sizeof received) <= 0) {
+    Counts received;
+    if (write(toChild_, &go, 1) != 1 ||
+        read(fromChild_, &received, sizeof received) != sizeof received) {
       std::abort();
     }
     waitpid(pid_, nullptr, 0);
@@ -81,7 +88,7 @@ class ChildMarketplace {
     const std::uint16_t port = server.port();
     char go = 0;
     if (write(out, &port, sizeof port) != sizeof port || read(in, &go, 1) != 1) _exit(1);
-    const std::uint64_t received = server.receivedRequests().size();
+    const Counts received{server.receivedRequests().size(), server.connectionsAccepted()};
     if (write(out, &received, sizeof received) != sizeof received) _exit(1);
     _exit(0);
   }
@@ -92,6 +99,38 @@ class ChildMarketplace {
   std::uint16_t port_ = 0;
 };
 
+struct CpuTimes {
+  double user = 0;
+  double system = 0;
+};
+
+double seconds(const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; }
+
+// The packages are removed when the program ends, not between runs: on a
+// file system that avoids reusing just-freed inodes (ext4 without a journal),
+// deleting one run's thousands of files right before the next run writes its
+// own would make every new file of that run search past them.
+class PackageFolders {
+ public:
+  ~PackageFolders() {
+    for (const std::filesystem::path& folder : folders_) std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path makeNew() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("run-bench-" + std::to_string(getpid()) + "-" + std::to_string(folders_.size()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    folders_.push_back(folder);
+    return folder;
+  }
+
+ private:
+  std::vector<std::filesystem::path> folders_;
+};
+
+PackageFolders packageFolders;
+
 class BenchHost final : public RunHost {
  public:
   explicit BenchHost(std::vector<ListedItem> items) : items_(std::move(items)) {
@@ -101,15 +140,19 @@ class BenchHost final : public RunHost {
   // Every worker logs right after its last step of an item, so the CPU time
   // its thread has used at its last line is its share of the run.
   void log(std::string) override {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
     std::lock_guard lock(lock_);
-    workerCpu_[std::this_thread::get_id()] = double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    workerCpu_[std::this_thread::get_id()] = {seconds(usage.ru_utime), seconds(usage.ru_stime)};
   }
-  double workerCpuSeconds() {
+  // The five workers' user and system CPU time.
+  CpuTimes workerCpu() {
     std::lock_guard lock(lock_);
-    double total = 0;
-    for (const auto& [thread, seconds] : workerCpu_) total += seconds;
+    CpuTimes total;
+    for (const auto& [thread, times] : workerCpu_) {
+      total.user += times.user;
+      total.system += times.system;
+    }
     return total;
   }
   int listedItemCount() override { return static_cast<int>(items_.size()); }
@@ -123,13 +166,12 @@ class BenchHost final : public RunHost {
   Settings settings_;
   std::mutex lock_;
   RunEndSignal end_;
-  std::map<std::thread::id, double> workerCpu_;
+  std::map<std::thread::id, CpuTimes> workerCpu_;
 };
 
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -152,10 +194,7 @@ void BM_CollectionRun(benchmark::State& state) {
     const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = kItems, .baseUrl = base});
     std::vector<ListedItem> items;
     for (const sim::SimItem& item : catalogue.items) items.push_back({item.title, item.id});
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("run-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = packageFolders.makeNew();
     BenchHost host(items);
     CollectionRun run(host, keys, services);
     const std::uint64_t presetKeyRequests = 1;  // start-up, not collecting
@@ -170,20 +209,24 @@ void BM_CollectionRun(benchmark::State& state) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const double cpu = cpuSeconds() - cpuBefore;
-    const double requests = double(marketplace.stop() - presetKeyRequests);
+    const ChildMarketplace::Counts received = marketplace.stop();
+    const double requests = double(received.requests - presetKeyRequests);
     const double floor = requests * (kLatencyMs / 1000.0) / 5 + handshakeMs / 1000.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["items"] = completion.total;
     state.counters["succeeded"] = completion.succeeded;
     state.counters["requests_per_item"] = requests / kItems;
+    state.counters["connections"] = double(received.connections);
     state.counters["wall_s"] = wall;
     state.counters["floor_s"] = floor;
     state.counters["wall_over_floor"] = wall / floor;
     state.counters["cpu_ms_per_item"] = cpu * 1000 / kItems;
-    state.counters["worker_cpu_ms_per_item"] = host.workerCpuSeconds() * 1000 / kItems;
+    const CpuTimes workerCpu = host.workerCpu();
+    state.counters["worker_cpu_ms_per_item"] = (workerCpu.user + workerCpu.system) * 1000 / kItems;
+    state.counters["worker_user_ms_per_item"] = workerCpu.user * 1000 / kItems;
+    state.counters["worker_system_ms_per_item"] = workerCpu.system * 1000 / kItems;
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
-    std::filesystem::remove_all(folder);
     std::filesystem::remove(caFile);
     state.ResumeTiming();
   }

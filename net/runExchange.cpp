@@ -68,19 +68,21 @@ TransferEnd performWithin(CURLM* multi, CURL* easy, const ExchangeLimits& limits
   return end;
 }
 
-// The caller's header lines with the browser defaults each added when absent.
+// The caller's header lines with the browser defaults each added when the
+// caller's lines lack it.
 std::string composeHeaders(const HttpRequest& request, bool postsData) {
+  const std::string_view given = request.headers;
   std::string headers = request.headers;
-  if (!containsText(headers, "Accept: ", true)) {
+  if (!containsText(given, "Accept: ", true)) {
     headers.append("Accept: ").append(kAcceptText).append("\r\n");
   }
-  if (!containsText(headers, "Referer: ", true)) {
+  if (!containsText(given, "Referer: ", true)) {
     headers.append("Referer: ").append(request.url).append("\r\n");
   }
-  if (!containsText(headers, "Accept-Language: ", true)) {
+  if (!containsText(given, "Accept-Language: ", true)) {
     headers.append("Accept-Language: ").append(kAcceptLanguage).append("\r\n");
   }
-  if (postsData && !containsText(headers, "Content-Type: ", true)) {
+  if (postsData && !containsText(given, "Content-Type: ", true)) {
     headers.append("Content-Type: ").append(kFormContentType).append("\r\n");
   }
   return headers;

@@ -137,11 +137,15 @@ struct SimServer::State {
     received.push_back(std::move(entry));
   }
 
-  // Sleeps, but wakes at once when the server stops. False when stopping.
-  bool pause(int milliseconds) {
+  // Sleeps until `due`, but wakes at once when the server stops. False when stopping.
+  bool pauseUntil(std::chrono::steady_clock::time_point due) {
     std::unique_lock lock(stopMutex);
-    return !stopSignal.wait_for(lock, std::chrono::milliseconds(std::max(milliseconds, 0)),
-                                [this] { return stopping; });
+    return !stopSignal.wait_until(lock, due, [this] { return stopping; });
+  }
+
+  bool pause(int milliseconds) {
+    return pauseUntil(std::chrono::steady_clock::now() +
+                      std::chrono::milliseconds(std::max(milliseconds, 0)));
   }
 
   // A stall ends early when the server stops or the client hangs up, so an
@@ -187,17 +191,23 @@ struct SimServer::State {
                                   [](size_t, size_t, httplib::DataSink&) { return false; });
   }
 
-  // Latency, then a fault drawn for the request, around the route's reply. A
-  // request cut short by the server stopping gets no reply.
+  // A fault drawn for the request and the latency, around the route's reply.
+  // The latency counts from the request's arrival: a reply that goes out is
+  // made while it runs, as a real server's time to answer includes its own
+  // work. A stalled request is answered after its stall. A request cut short
+  // by the server stopping gets no reply.
   template <typename Route>
   void serveWithFaults(const httplib::Request& request, httplib::Response& response, Route route) {
     record(request);
-    const Fault fault = pause(options.latencyMs) ? drawFault() : Fault::drop;
-    if (fault == Fault::drop || (fault == Fault::stall && !stall(request))) {
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.latencyMs);
+    const Fault fault = drawFault();
+    std::optional<Reply> made;
+    if (fault == Fault::none || fault == Fault::truncate) made = route();
+    if (!pauseUntil(due) || fault == Fault::drop || (fault == Fault::stall && !stall(request))) {
       dropConnection(request, response);
       return;
     }
-    const Reply reply = route();
+    const Reply reply = made ? std::move(*made) : route();
     response.status = reply.status;
     if (!reply.location.empty()) response.set_header("Location", reply.location);
     if (fault != Fault::truncate) {

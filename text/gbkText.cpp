@@ -45,15 +45,20 @@ bool matchesAt(std::string_view text, size_t pos, std::string_view needle, bool 
 size_t findAt(std::string_view text, std::string_view needle, size_t from, bool ignoreCase) {
   if (from > text.size()) return npos;
   if (needle.empty()) return from;
+  // Candidates are found by bytes and kept only where they start on a
+  // character boundary; the boundary walk only moves forward.
+  size_t boundary = from;
   if (ignoreCase) {
-    for (size_t pos = from; pos + needle.size() <= text.size(); pos += charLengthAt(text, pos)) {
-      if (matchesAt(text, pos, needle, true)) return pos;
+    // A byte that folds to the needle's first byte; a lead byte folds to itself.
+    const char first = lowerAscii(needle[0]);
+    for (size_t pos = from; pos + needle.size() <= text.size(); ++pos) {
+      if (lowerAscii(text[pos]) != first) continue;
+      while (boundary < pos) boundary += charLengthAt(text, boundary);
+      if (boundary == pos && matchesAt(text, pos, needle, true)) return pos;
     }
     return npos;
   }
-  // Exact search: let the library find byte matches, then keep only those
-  // that start on a character boundary; the boundary walk only moves forward.
-  size_t boundary = from;
+  // Exact search: the library finds the byte matches.
   for (size_t candidate = text.find(needle, from); candidate != npos;
        candidate = text.find(needle, candidate + 1)) {
     while (boundary < candidate) boundary += charLengthAt(text, boundary);

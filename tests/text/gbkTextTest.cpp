@@ -82,6 +82,10 @@ TEST(GbkTextTest, IgnoresAsciiCaseButNeverFoldsTrailBytes) {
   const std::string trailLetter = "\xB0\x41";
   EXPECT_EQ(findTextIgnoreCase(trailLetter + "a", "A"), 2u);
   EXPECT_EQ(findTextIgnoreCase(trailLetter, "\xB0\x61"), npos);
+  // A needle that starts with a two-byte character: found on a boundary only,
+  // its letters still folded; the second "\xB0" of the text is a trail byte.
+  EXPECT_EQ(findTextIgnoreCase("x\x81\xB0\xB0\x41Hrefx", "\xB0\x41href", 1), 3u);
+  EXPECT_EQ(findTextIgnoreCase("\x81\xB0\x41h", "\xB0\x41H"), npos);
   EXPECT_TRUE(equalsIgnoreCase("ItemID", "itemid"));
   EXPECT_FALSE(equalsIgnoreCase("ab", "abc"));
   EXPECT_EQ(toUpperAscii(trailLetter + "b"), trailLetter + "B");
