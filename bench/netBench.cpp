@@ -129,23 +129,6 @@ void BM_RequestsSideBySide(benchmark::State& state) {
       oursTotals.wallSeconds / sameRequestTotals.wallSeconds;
 }
 
-void BM_Latency(benchmark::State& state) {
-  initNetworking();
-  sim::SimServer server({.latencyMs = 20});
-  const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
-  PlainCurl plain(address, state.range(0) == 1);
-  plain.fetch(); requestWithTimeLimit(address);
-  double total = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < 200; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      if (state.range(0) == 2) requestWithTimeLimit(address); else plain.fetch();
-      total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-  }
-  state.counters["overhead_us"] = (total / 200 - 0.020) * 1e6;
-}
-BENCHMARK(BM_Latency)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_RequestsSideBySide)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

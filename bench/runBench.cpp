@@ -12,6 +12,7 @@
 // before it.
 
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +170,11 @@ class BenchHost final : public RunHost {
   std::map<std::thread::id, CpuTimes> workerCpu_;
 };
 
+size_t appendTo(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -239,6 +245,62 @@ BENCHMARK(BM_CollectionRun)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// What the machine itself allows: five threads that each fetch item pages one
+// after another with plain curl over one kept connection, as many requests as
+// a run of kItems makes, against the marketplace of the first run (20 ms
+// latency, 40 ms set-up). Its wall time over the same floor is the share of
+// the floor that waking threads and moving bytes cost here, whatever the
+// client does.
+void BM_PlainCurlStreams(benchmark::State& state) {
+  constexpr int kStreams = 5;
+  constexpr int kHandshakeMs = 40;
+  constexpr int kRequestsPerStream = kItems * 861 / 500;  // the run's 8.6 requests per item
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::filesystem::path caFile =
+        std::filesystem::temp_directory_path() / ("run-bench-ca-" + std::to_string(getpid()));
+    ChildMarketplace marketplace(kHandshakeMs, false, caFile);
+    initNetworking();
+    const std::string base = "http://" + marketplace.host();
+    const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = kItems, .baseUrl = base});
+    const auto started = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+
+    std::vector<std::thread> streams;
+    for (int stream = 0; stream < kStreams; ++stream) {
+      streams.emplace_back([&, stream] {
+        CURL* easy = curl_easy_init();
+        for (int call = 0; call < kRequestsPerStream; ++call) {
+          const sim::SimItem& item = catalogue.items[size_t(stream * 100 + call) % kItems];
+          const std::string address = base + "/item.htm?id=" + item.id;
+          std::string page;
+          curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+          curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+          curl_easy_setopt(easy, CURLOPT_PROXY, "");
+          curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
+          curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
+          curl_easy_perform(easy);
+        }
+        curl_easy_cleanup(easy);
+      });
+    }
+    for (std::thread& stream : streams) stream.join();
+
+    state.PauseTiming();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double requests = double(marketplace.stop().requests);
+    const double floor = requests * (kLatencyMs / 1000.0) / kStreams + kHandshakeMs / 1000.0;
+    state.counters["requests"] = requests;
+    state.counters["wall_s"] = wall;
+    state.counters["floor_s"] = floor;
+    state.counters["wall_over_floor"] = wall / floor;
+    std::filesystem::remove(caFile);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PlainCurlStreams)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace shopmover

@@ -48,15 +48,16 @@ class DescriptionRun {
       : item_(item), job_(job), backgroundRun_(backgroundRun) {}
 
   void storeMatches(std::string_view pattern) {
-    job_.pictureMatcher.create(pattern);
-    matchCount_ = job_.pictureMatcher.execute(item_.desc);
+    RegexMatcher& matcher = backgroundRun_ ? job_.backgroundMatcher : job_.imageMatcher;
+    if (matcher.pattern() != pattern) matcher.create(pattern);
+    matchCount_ = matcher.execute(item_.desc);
     if (matchCount_ <= 0) return;
     // The addresses as matched now; rewriting the description later does not
     // change them.
     std::vector<MatchedAddress> addresses;
     for (int k = 1; k <= matchCount_; ++k) {
       addresses.push_back(
-          {job_.pictureMatcher.subMatch(k, 1) + "//", job_.pictureMatcher.subMatch(k, 2)});
+          {matcher.subMatch(k, 1) + "//", matcher.subMatch(k, 2)});
     }
     folder_ = job_.pictureFolder;
     const std::string folderName = descriptionFolderName(item_.title);
@@ -120,7 +121,6 @@ class DescriptionRun {
   // address without "amp;" when it holds none.
   std::string addressForStoring(std::string_view scheme, const std::string& address) {
     RegexMatcher& characters = job_.characterMatcher;
-    // The matcher serves this one pattern: compiled once per worker, not per picture.
     if (characters.pattern() != kChinesePattern) characters.create(kChinesePattern);
     const int count = characters.execute(address);
     if (count <= 0) return std::string(scheme) + replaceAll(address, "amp;", "");

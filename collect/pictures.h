@@ -36,8 +36,11 @@ class PictureWorker {
 // Everything the picture steps of one item rely on besides the record.
 struct PictureJob {
   PictureWorker& worker;
-  RegexMatcher& pictureMatcher;
-  RegexMatcher& characterMatcher;
+  // The description's matchers, each serving one pattern, so that each is
+  // compiled once per worker rather than once per item.
+  RegexMatcher& imageMatcher;       // image tags
+  RegexMatcher& backgroundMatcher;  // background attributes
+  RegexMatcher& characterMatcher;   // Chinese characters in an address
   PictureNamer& namer;
   const Settings& settings;  // taobaoSpaceOnly and pictureFailurePolicy
   PackageFormat format;

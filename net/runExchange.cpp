@@ -94,7 +94,12 @@ std::string composeHeaders(const HttpRequest& request, bool postsData) {
 // carries neither Content-Type nor Content-Length, and no request waits for
 // "100 Continue".
 bool fillHeaderList(HeaderList& list, std::string_view headers, bool post, bool postsData) {
-  for (const std::string& line : splitText(headers, "\r\n")) {
+  // CR and LF never stand inside a double-byte character, so the lines are cut
+  // at their bytes.
+  for (size_t start = 0; start < headers.size();) {
+    const size_t end = std::min(headers.find("\r\n", start), headers.size());
+    const std::string_view line = headers.substr(start, end - start);
+    start = end + 2;
     if (line.empty()) continue;
     if (postsData && startsWithText(line, "Content-Length:", true)) continue;
     if (!list.add(line)) return false;

@@ -62,7 +62,8 @@ class PicturesTest : public ::testing::Test {
                  PackageFormat format = PackageFormat::assistant5) {
     settings_.pictureFailurePolicy = policy;
     return PictureJob{worker_,
-                      pictureMatcher_,
+                      imageMatcher_,
+                      backgroundMatcher_,
                       characterMatcher_,
                       namer_,
                       settings_,
@@ -90,7 +91,8 @@ class PicturesTest : public ::testing::Test {
   ItemRecord item_;
   Settings settings_;
   FakeWorker worker_;
-  RegexMatcher pictureMatcher_;
+  RegexMatcher imageMatcher_;
+  RegexMatcher backgroundMatcher_;
   RegexMatcher characterMatcher_;
   PictureNamer namer_;
 };
