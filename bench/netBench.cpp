@@ -10,7 +10,6 @@
 // all of them alike; wall and thread CPU time are summed per side.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <array>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/PlainCurl.h"
 #include "net/curlGlobal.h"
 #include "net/curlTransfer.h"
 #include "net/requestWithTimeLimit.h"
@@ -28,51 +28,6 @@ namespace {
 
 constexpr int kCalls = 1000;
 constexpr int kBlock = 50;
-
-size_t appendTo(char* data, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
-}
-
-// One plain easy handle, reused for every call.
-class PlainCurl {
- public:
-  PlainCurl(const std::string& address, bool sameRequestAsOurs)
-      : easy_(curl_easy_init()), address_(address) {
-    if (!sameRequestAsOurs) return;
-    for (const std::string& line :
-         {"Accept: " + std::string(kAcceptText), "Referer: " + address,
-          "Accept-Language: " + std::string(kAcceptLanguage)}) {
-      headers_ = curl_slist_append(headers_, line.c_str());
-    }
-  }
-  ~PlainCurl() {
-    curl_easy_cleanup(easy_);
-    curl_slist_free_all(headers_);
-  }
-  PlainCurl(const PlainCurl&) = delete;
-  PlainCurl& operator=(const PlainCurl&) = delete;
-
-  std::string fetch() {
-    std::string page;
-    curl_easy_setopt(easy_, CURLOPT_URL, address_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, appendTo);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &page);
-    if (headers_) {
-      curl_easy_setopt(easy_, CURLOPT_USERAGENT, kAgentText);
-      curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-    }
-    if (curl_easy_perform(easy_) != CURLE_OK) page.clear();
-    return page;
-  }
-
- private:
-  CURL* easy_;
-  curl_slist* headers_ = nullptr;
-  std::string address_;
-};
 
 double threadCpuSeconds() {
   timespec now{};
@@ -89,11 +44,13 @@ void BM_RequestsSideBySide(benchmark::State& state) {
   initNetworking();
   sim::SimServer server;
   const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
-  PlainCurl plain(address, false);
-  PlainCurl plainSameRequest(address, true);
+  PlainCurl plain;
+  PlainCurl plainSameRequest({"Accept: " + std::string(kAcceptText), "Referer: " + address,
+                              "Accept-Language: " + std::string(kAcceptLanguage)},
+                             kAgentText);
   const std::array<std::function<std::string()>, 3> sides = {
-      [&] { return plain.fetch(); },
-      [&] { return plainSameRequest.fetch(); },
+      [&] { return plain.fetch(address); },
+      [&] { return plainSameRequest.fetch(address); },
       [&] { return requestWithTimeLimit(address); },
   };
   // Each side opens its connection before anything is timed.

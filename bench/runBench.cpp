@@ -12,7 +12,6 @@
 // before it.
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/PlainCurl.h"
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
 #include "net/curlGlobal.h"
@@ -40,9 +40,13 @@ constexpr int kItems = 500;
 constexpr int kLatencyMs = 20;
 
 // The simulated marketplace in a child process, talked to through two pipes.
+// Its test CA goes into a file of its own, removed when it stops. Made before
+// this process starts any thread of its own.
 class ChildMarketplace {
  public:
-  ChildMarketplace(int handshakeMs, bool tls, const std::filesystem::path& caFile) {
+  ChildMarketplace(int handshakeMs, bool tls)
+      : caFile_(std::filesystem::temp_directory_path() /
+                ("run-bench-ca-" + std::to_string(getpid()))) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) std::abort();
@@ -50,7 +54,7 @@ class ChildMarketplace {
     if (pid_ == 0) {
       close(toChild[1]);
       close(fromChild[0]);
-      serve(toChild[0], fromChild[1], handshakeMs, tls, caFile);
+      serve(toChild[0], fromChild[1], handshakeMs, tls, caFile_);
     }
     close(toChild[0]);
     close(fromChild[1]);
@@ -75,10 +79,12 @@ class ChildMarketplace {
     waitpid(pid_, nullptr, 0);
     close(toChild_);
     close(fromChild_);
+    std::filesystem::remove(caFile_);
     return received;
   }
 
   std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+  const std::filesystem::path& caFile() const { return caFile_; }
 
  private:
   [[noreturn]] static void serve(int in, int out, int handshakeMs, bool tls,
@@ -94,6 +100,7 @@ class ChildMarketplace {
     _exit(0);
   }
 
+  std::filesystem::path caFile_;
   pid_t pid_ = -1;
   int toChild_ = -1;
   int fromChild_ = -1;
@@ -170,11 +177,6 @@ class BenchHost final : public RunHost {
   std::map<std::thread::id, CpuTimes> workerCpu_;
 };
 
-size_t appendTo(char* data, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
-}
-
 double cpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -186,12 +188,9 @@ void BM_CollectionRun(benchmark::State& state) {
   const bool tls = state.range(1) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Forked before this process starts any thread of its own.
-    const std::filesystem::path caFile =
-        std::filesystem::temp_directory_path() / ("run-bench-ca-" + std::to_string(getpid()));
-    ChildMarketplace marketplace(handshakeMs, tls, caFile);
+    ChildMarketplace marketplace(handshakeMs, tls);
     initNetworking();
-    setExtraCaFile(caFile.string());
+    setExtraCaFile(marketplace.caFile().string());
     const std::string base = (tls ? "https://" : "http://") + marketplace.host();
     const AppKeyList keys = loadPresetKeys(base);
     ServiceConfig services;
@@ -233,7 +232,6 @@ void BM_CollectionRun(benchmark::State& state) {
     state.counters["worker_user_ms_per_item"] = workerCpu.user * 1000 / kItems;
     state.counters["worker_system_ms_per_item"] = workerCpu.system * 1000 / kItems;
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
-    std::filesystem::remove(caFile);
     state.ResumeTiming();
   }
 }
@@ -258,9 +256,7 @@ void BM_PlainCurlStreams(benchmark::State& state) {
   constexpr int kRequestsPerStream = kItems * 861 / 500;  // the run's 8.6 requests per item
   for (auto _ : state) {
     state.PauseTiming();
-    const std::filesystem::path caFile =
-        std::filesystem::temp_directory_path() / ("run-bench-ca-" + std::to_string(getpid()));
-    ChildMarketplace marketplace(kHandshakeMs, false, caFile);
+    ChildMarketplace marketplace(kHandshakeMs, false);
     initNetworking();
     const std::string base = "http://" + marketplace.host();
     const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = kItems, .baseUrl = base});
@@ -270,19 +266,11 @@ void BM_PlainCurlStreams(benchmark::State& state) {
     std::vector<std::thread> streams;
     for (int stream = 0; stream < kStreams; ++stream) {
       streams.emplace_back([&, stream] {
-        CURL* easy = curl_easy_init();
+        PlainCurl plain;
         for (int call = 0; call < kRequestsPerStream; ++call) {
           const sim::SimItem& item = catalogue.items[size_t(stream * 100 + call) % kItems];
-          const std::string address = base + "/item.htm?id=" + item.id;
-          std::string page;
-          curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-          curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-          curl_easy_setopt(easy, CURLOPT_PROXY, "");
-          curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendTo);
-          curl_easy_setopt(easy, CURLOPT_WRITEDATA, &page);
-          curl_easy_perform(easy);
+          plain.fetch(base + "/item.htm?id=" + item.id);
         }
-        curl_easy_cleanup(easy);
       });
     }
     for (std::thread& stream : streams) stream.join();
@@ -296,7 +284,6 @@ void BM_PlainCurlStreams(benchmark::State& state) {
     state.counters["wall_s"] = wall;
     state.counters["floor_s"] = floor;
     state.counters["wall_over_floor"] = wall / floor;
-    std::filesystem::remove(caFile);
     state.ResumeTiming();
   }
 }
