@@ -50,10 +50,16 @@ CookieLines cookiesOf(CURL* easy) {
 void prepareJar(CURL* easy, JarState& jar, bool useStore) {
   if (!useStore) {
     if (jar.mayHoldCookies) curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
-    jar = JarState{};
+    jar = JarState{.engineRunning = jar.engineRunning};
     return;
   }
-  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");  // switches the engine on, reads no file
+  if (!jar.engineRunning) {
+    // An empty Set-Cookie line switches the engine on and adds no cookie. An
+    // empty cookie file name would too, but curl keeps that name among the
+    // handle's options, and curl_easy_reset drops it without freeing it.
+    curl_easy_setopt(easy, CURLOPT_COOKIELIST, "Set-Cookie:");
+    jar.engineRunning = true;
+  }
   Store& shared = store();
   std::lock_guard lock(shared.mutex);
   if (jar.loadedGeneration == shared.generation) return;

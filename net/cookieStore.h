@@ -21,6 +21,7 @@ namespace shopmover {
 
 // What one easy handle's jar holds, as far as the store knows.
 struct JarState {
+  bool engineRunning = false;     // curl's cookie engine is on for the handle
   uint64_t loadedGeneration = 0;  // the store's generation the jar holds; 0 when unknown
   std::map<std::string, std::string> loaded;  // the cookies loaded then, by key
   bool mayHoldCookies = false;
