@@ -32,6 +32,12 @@ std::filesystem::path writeBytes(const std::filesystem::path& file, const std::s
 }
 
 // A path as messages show it: with the system's own separators.
+// The bytes of a literal that holds NULs, without the terminating one.
+template <size_t N>
+QByteArray literalBytes(const char (&text)[N]) {
+  return QByteArray(text, N - 1);
+}
+
 QString name(const std::filesystem::path& file) {
   return QDir::toNativeSeparators(QString::fromStdU16String(file.generic_u16string()));
 }
@@ -204,12 +210,12 @@ class ListEditingTest : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("says");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("文件是空的");
-    QTest::newRow("workbook") << QByteArray("PK\x03\x04\x14\x00\x06\x00rest of a zip", 24)
+    QTest::newRow("workbook") << literalBytes("PK\x03\x04\x14\x00\x06\x00rest of a zip")
                               << QStringLiteral("不是宝贝列表");
-    QTest::newRow("old workbook") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 a||1||2||3", 19)
+    QTest::newRow("old workbook") << literalBytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 a||1||2||3")
                                   << QStringLiteral("不是宝贝列表");
     QTest::newRow("binary with a list line")
-        << QByteArray("a||1||2||3\r\n\x00\x01\x02", 15) << QStringLiteral("不是宝贝列表");
+        << literalBytes("a||1||2||3\r\n\x00\x01\x02") << QStringLiteral("不是宝贝列表");
     QTest::newRow("text without a row")
         << QByteArray("名称,ID,价格\r\nonly||three||pieces\r\n") << QStringLiteral("不是宝贝列表");
   }
