@@ -7,10 +7,13 @@
 // lines), so the figures tell the engine's cost apart from the cost of the
 // longer request. The sides take turns in blocks of calls, each round in a
 // new order, so that a machine that gets slower or faster meanwhile weighs on
-// all of them alike; wall and thread CPU time are summed per side.
+// all of them alike; wall and thread CPU time are summed per side. The ratios
+// are the median over the rounds of each round's ratio, so that a burst of
+// the machine's other work in one side's block does not decide them.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
@@ -27,7 +30,8 @@ namespace shopmover {
 namespace {
 
 constexpr int kCalls = 1000;
-constexpr int kBlock = 50;
+constexpr int kBlock = 20;
+constexpr int kRounds = kCalls / kBlock;
 
 double threadCpuSeconds() {
   timespec now{};
@@ -38,7 +42,18 @@ double threadCpuSeconds() {
 struct SideTotals {
   double wallSeconds = 0;
   double cpuSeconds = 0;
+  std::array<double, kRounds> roundWallSeconds{};
 };
+
+// The median over the rounds of `side`'s wall time over `base`'s.
+double medianRatio(const SideTotals& side, const SideTotals& base) {
+  std::array<double, kRounds> ratios{};
+  for (size_t round = 0; round < ratios.size(); ++round) {
+    ratios[round] = side.roundWallSeconds[round] / base.roundWallSeconds[round];
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + kRounds / 2, ratios.end());
+  return ratios[kRounds / 2];
+}
 
 void BM_RequestsSideBySide(benchmark::State& state) {
   initNetworking();
@@ -59,7 +74,7 @@ void BM_RequestsSideBySide(benchmark::State& state) {
   }
   std::array<SideTotals, 3> totals{};
   for (auto _ : state) {
-    for (int round = 0; round < kCalls / kBlock; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
       for (int turn = 0; turn < 3; ++turn) {
         const size_t side = size_t(round + turn) % 3;
         const double cpuBefore = threadCpuSeconds();
@@ -67,8 +82,10 @@ void BM_RequestsSideBySide(benchmark::State& state) {
         for (int call = 0; call < kBlock; ++call) {
           if (sides[side]().empty()) state.SkipWithError("empty page");
         }
-        totals[side].wallSeconds +=
+        const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        totals[side].wallSeconds += wall;
+        totals[side].roundWallSeconds[size_t(round)] = wall;
         totals[side].cpuSeconds += threadCpuSeconds() - cpuBefore;
       }
     }
@@ -81,9 +98,8 @@ void BM_RequestsSideBySide(benchmark::State& state) {
   state.counters["plain_cpu_us"] = perCallUs(plainTotals.cpuSeconds);
   state.counters["plain_same_request_cpu_us"] = perCallUs(sameRequestTotals.cpuSeconds);
   state.counters["ours_cpu_us"] = perCallUs(oursTotals.cpuSeconds);
-  state.counters["ours_over_plain"] = oursTotals.wallSeconds / plainTotals.wallSeconds;
-  state.counters["ours_over_plain_same_request"] =
-      oursTotals.wallSeconds / sameRequestTotals.wallSeconds;
+  state.counters["ours_over_plain"] = medianRatio(oursTotals, plainTotals);
+  state.counters["ours_over_plain_same_request"] = medianRatio(oursTotals, sameRequestTotals);
 }
 
 BENCHMARK(BM_RequestsSideBySide)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
