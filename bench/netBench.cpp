@@ -9,7 +9,10 @@
 // new order, so that a machine that gets slower or faster meanwhile weighs on
 // all of them alike; wall and thread CPU time are summed per side. The ratios
 // are the median over the rounds of each round's ratio, so that a burst of
-// the machine's other work in one side's block does not decide them.
+// the machine's other work in one side's block does not decide them. The
+// process runs on one processor, as the window runs the program: otherwise
+// where the scheduler happens to put the server's threads beside the caller's
+// sways the figures more than either side's own cost.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include "net/curlGlobal.h"
 #include "net/curlTransfer.h"
 #include "net/requestWithTimeLimit.h"
+#include "platform/processorAffinity.h"
 #include "sim/SimServer.h"
 
 namespace shopmover {
@@ -56,6 +60,7 @@ double medianRatio(const SideTotals& side, const SideTotals& base) {
 }
 
 void BM_RequestsSideBySide(benchmark::State& state) {
+  if (!bindProcessToOneProcessor()) state.SkipWithError("cannot bind to one processor");
   initNetworking();
   sim::SimServer server;
   const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
