@@ -184,17 +184,9 @@ class Worker final : public PictureWorker {
     log(gbk(thread + "  成功获取 第：" + progress + "  个宝贝   描述信息！\r\n"));
 
     itemPage_ = serviceAddress(run_.services.itemHost, "/item.htm?id=" + listed.itemId);
-    const PictureJob pictures{*this,
-                              imageMatcher_,
-                              backgroundMatcher_,
-                              characterMatcher_,
-                              run_.namer,
-                              settings,
-                              run_.format,
-                              run_.pictureFolder,
-                              number_,
-                              row,
-                              run_.itemTotal};
+    const PictureJob pictures{*this,      imageMatcher_, backgroundMatcher_, characterMatcher_,
+                              run_.namer, settings,      run_.format,        run_.pictureFolder,
+                              number_,    row,           run_.itemTotal};
     if (settings.downloadDescPictures) describePictures(item, pictures);
     const int picturesFailed =
         mainPictures(item, reply_, pictures) + propertyPictures(item, reply_, pictures);

@@ -56,8 +56,7 @@ class DescriptionRun {
     // change them.
     std::vector<MatchedAddress> addresses;
     for (int k = 1; k <= matchCount_; ++k) {
-      addresses.push_back(
-          {matcher.subMatch(k, 1) + "//", matcher.subMatch(k, 2)});
+      addresses.push_back({matcher.subMatch(k, 1) + "//", matcher.subMatch(k, 2)});
     }
     folder_ = job_.pictureFolder;
     const std::string folderName = descriptionFolderName(item_.title);

@@ -199,7 +199,8 @@ struct SimServer::State {
   template <typename Route>
   void serveWithFaults(const httplib::Request& request, httplib::Response& response, Route route) {
     record(request);
-    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.latencyMs);
+    const auto due =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options.latencyMs);
     const Fault fault = drawFault();
     std::optional<Reply> made;
     if (fault == Fault::none || fault == Fault::truncate) made = route();
