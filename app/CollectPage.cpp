@@ -260,7 +260,8 @@ void CollectPage::choosePackagePath() {
   }
 }
 
-bool CollectPage::mayWritePackage(const std::string& packagePath) {
+bool CollectPage::mayWritePackage(const std::string& typedPath) {
+  const std::string packagePath = safePackagePath(typedPath);
   const std::filesystem::path package = pathFromGbk(packagePath);
   std::error_code error;
   if (packagePath.empty() || !std::filesystem::is_regular_file(package, error)) return true;

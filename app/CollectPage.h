@@ -118,7 +118,9 @@ class CollectPage : public QWidget {
 
   // Asks before a package is overwritten, and empties the old package's
   // picture folder when the user agrees. False when the run must not start.
-  bool mayWritePackage(const std::string& packagePath);
+  // `typedPath` is the path as typed; the question is about the package the
+  // run writes (a device name gets a "_").
+  bool mayWritePackage(const std::string& typedPath);
   // Enables the buttons that fit what is going on.
   void showListEditable();
   void showRunIdle();

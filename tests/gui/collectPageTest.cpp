@@ -409,6 +409,45 @@ class CollectPageTest : public QObject {
         QStringLiteral("下载完成！成功： 8 失败：0 图片失败：1 正在写文件...")));
   }
 
+  // The question names the package that will be replaced: a name that Windows
+  // keeps for a device is written with a "_" after it, and it is that package
+  // whose picture folder is emptied.
+  void replacingAPackageAsksAboutTheFileThatIsWritten_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");  // without ".csv"
+    QTest::newRow("plain name") << QStringLiteral("pack.csv") << QStringLiteral("pack");
+    QTest::newRow("device name") << QStringLiteral("CON.csv") << QStringLiteral("CON_");
+  }
+
+  void replacingAPackageAsksAboutTheFileThatIsWritten() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    PageFixture fixture;
+    fixture.page.listModel()->replaceRows(fixture.storeRows(2));
+    const std::filesystem::path package = fixture.file((written + ".csv").toUtf8().constData());
+    const std::filesystem::path oldPicture = fixture.file(written.toUtf8().constData()) / "1.tbi";
+    std::filesystem::create_directories(oldPicture.parent_path());
+    writeFileAtomically(package, "old package");
+    writeFileAtomically(oldPicture, "old picture");
+    fixture.page.setPackagePath(fixture.file(typed.toUtf8().constData()).string());
+
+    MessageBox::setNextAnswer(QMessageBox::No);
+    click(fixture.page.startButton());
+    std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), size_t{1});
+    QVERIFY(asked[0].text.startsWith(QStringLiteral("数据包已经存在，要覆盖它吗？")));
+    QVERIFY(asked[0].text.contains(QDir::separator() + written + QStringLiteral(".csv\n")));
+    QVERIFY(fixture.page.startButton()->isEnabled());
+    QVERIFY(std::filesystem::exists(oldPicture));
+
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(fixture.page.startButton());
+    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QVERIFY(!std::filesystem::exists(oldPicture));
+    QVERIFY(std::filesystem::file_size(package) > std::string_view("old package").size());
+  }
+
   void completionAfterAFailedWriteSaysThatNoPackageWasWritten() {
     RunCompletion completion;
     completion.total = 3;
