@@ -10,7 +10,7 @@
 namespace shopmover {
 namespace {
 
-// "弊" is D7 5C and "荤" is DD 7C in GBK: their trail bytes are "\" and "|".
+// "譢" is D7 5C and "輡" is DD 7C in GBK: their trail bytes are "\" and "|".
 const std::string kBackslashTrail = "\xD7\x5C";
 const std::string kBarTrail = "\xDD\x7C";
 

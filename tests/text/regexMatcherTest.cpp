@@ -14,7 +14,7 @@ const char* const kPicturePattern = "<IMG .*?\"http://(.*?)\".*?>";
 const char* const kBackgroundPattern = "background=\"\"http://(.*?)\"\"";
 const char* const kChinesePattern = "([\\u4e00-\\u9fa5])";
 
-// "弊" is D7 5C and "荤" is DD 7C in GBK: their trail bytes are "\" and "|".
+// "譢" is D7 5C and "輡" is DD 7C in GBK: their trail bytes are "\" and "|".
 
 // Sub-match 1 of every match, as the worker reads them.
 std::vector<std::string> firstGroups(RegexMatcher& matcher, const std::string& text) {
@@ -68,8 +68,8 @@ TEST(RegexMatcherTest, WorkerPatternsGiveTheScriptingEngineResults) {
       {"https is not taken", kPicturePattern, "<IMG src=\"\"https://a/1.jpg\"\">", {}},
       {"Chinese address",
        kPicturePattern,
-       "<IMG src=\"\"http://a/图片/弊荤.jpg\"\">",
-       {"a/图片/弊荤.jpg"}},
+       "<IMG src=\"\"http://a/图片/譢輡.jpg\"\">",
+       {"a/图片/譢輡.jpg"}},
       {"no tag", kPicturePattern, "<p>没有图片</p>", {}},
       {"background",
        kBackgroundPattern,
@@ -87,7 +87,7 @@ TEST(RegexMatcherTest, WorkerPatternsGiveTheScriptingEngineResults) {
       {"each Chinese character", kChinesePattern, "http://a/图片x.jpg", {"图", "片"}},
       {"range ends", kChinesePattern, "一龥", {"一", "龥"}},
       {"outside the range", kChinesePattern, "〇，Ａ１abc", {}},
-      {"characters with backslash and bar trail bytes", kChinesePattern, "a弊|荤\\", {"弊", "荤"}},
+      {"characters with backslash and bar trail bytes", kChinesePattern, "a譢|輡\\", {"譢", "輡"}},
   };
   for (const PatternCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,9 +118,9 @@ TEST(RegexMatcherTest, ReadsPatternsTheWayTheScriptingEngineDoes) {
       {"\\s leaves the full-width blank", "\\s", "a　b c", {" "}},
       {"\\b at a Chinese neighbour", "\\bab\\b", "ab中ab x ab_", {"ab", "ab"}},
       {"unknown escapes are the letter", "\\e\\h\\Q", "ehq", {"ehq"}},
-      {"backslash never matches a trail byte", "\\\\", "a弊\\", {"\\"}},
-      {"bar never matches a trail byte", "\\|", "荤|", {"|"}},
-      {"Chinese text matches by character", "弊", "荤弊弊", {"弊", "弊"}},
+      {"backslash never matches a trail byte", "\\\\", "a譢\\", {"\\"}},
+      {"bar never matches a trail byte", "\\|", "輡|", {"|"}},
+      {"Chinese text matches by character", "譢", "輡譢譢", {"譢", "譢"}},
       {"bracket in a class", "[[]", "a[", {"["}},
       {"empty class matches nothing", "a[]", "a", {}},
       {"negated empty class matches anything", "a[^]", "a\nb", {"a\n"}},
@@ -234,7 +234,7 @@ TEST(RegexMatcherTest, ReplaceFillsInReferences) {
       {"before and after", "b", true, "abc", "<$`|$'>", "a<a|c>c"},
       {"references to no group stay", "(a)", true, "a", "$2$0$x$", "$2$0$x$"},
       {"two digits when the group exists", "(a)", true, "a", "$10$01", "a0a"},
-      {"GBK around the matches is kept", "b", true, "弊b荤b", "[$&]", "弊[b]荤[b]"},
+      {"GBK around the matches is kept", "b", true, "譢b輡b", "[$&]", "譢[b]輡[b]"},
       {"first match only", "b", false, "bbb", "x", "xbb"},
   };
   for (const Case& c : cases) {

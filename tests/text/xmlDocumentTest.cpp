@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "2"},
         ValueCase{"EmptyCdataGivesEmptyValue", "<a><![CDATA[]]></a>", "a", ""},
         ValueCase{"UnterminatedCdataLeavesTextAsItIs", "<a>x<![CDATA[y</a>", "a", "x"},
-        ValueCase{"GbkTextStaysAsWritten", "<a>" + gbk("弊荤 中文") + "</a>", "a",
-                  gbk("弊荤 中文")},
+        ValueCase{"GbkTextStaysAsWritten", "<a>" + gbk("譢輡 中文") + "</a>", "a",
+                  gbk("譢輡 中文")},
         ValueCase{"ZeroBytesAreKept", std::string("<a>x\0y</a>", 10), "a", std::string("x\0y", 3)}),
     [](const auto& info) { return info.param.name; });
 
