@@ -35,8 +35,8 @@ struct RequestOptions {
   // Receives the address the final response came from, after redirects;
   // unchanged on failure.
   std::string* finalUrlOut = nullptr;
-  // A stop requested through this token gives the exchange up at once with
-  // empty bytes, like a timeout.
+  // A stop requested through this token gives the exchange up within 50 ms
+  // with empty bytes, like a timeout.
   std::stop_token stop;
   // Receives why no secure connection could be made (a failed TLS handshake or
   // certificate check), GBK text for the log; unchanged for any other outcome.

@@ -17,14 +17,20 @@ constexpr size_t kHeaderBlockLimit = 2048;
 
 // How often a waiting thread with a pump looks up from its transfer to call it.
 constexpr std::chrono::milliseconds kPumpInterval{10};
+// How often a waiting thread looks up to see whether a stop was requested. A
+// std::stop_callback would wake it at once, but destroying one whose callback
+// is running on the stopping thread waits on a semaphore that MinGW's
+// libstdc++ (no futexes) can leave unsignalled for good: its condition
+// variable is notified without its mutex, so a wake-up can be lost.
+constexpr std::chrono::milliseconds kStopCheckInterval{50};
 
 bool isBlank(std::string_view text) { return replaceAll(text, " ", "").empty(); }
 
 enum class TransferEnd { done, givenUp };
 
 // Drives the transfer on this thread until it ends, the deadline passes or a
-// stop is requested; a stop wakes the wait at once. `result` is curl's result
-// of a transfer that ended.
+// stop is requested; a stop ends the wait within kStopCheckInterval. `result`
+// is curl's result of a transfer that ended.
 TransferEnd performWithin(CURLM* multi, CURL* easy, const ExchangeLimits& limits,
                           CURLcode& result) {
   using Clock = std::chrono::steady_clock;
@@ -33,7 +39,6 @@ TransferEnd performWithin(CURLM* multi, CURL* easy, const ExchangeLimits& limits
     result = CURLE_OUT_OF_MEMORY;
     return TransferEnd::done;
   }
-  std::stop_callback wakeOnStop(limits.stop, [multi] { curl_multi_wakeup(multi); });
   TransferEnd end = TransferEnd::givenUp;
   auto lastPump = Clock::now();
   for (;;) {
@@ -58,8 +63,8 @@ TransferEnd performWithin(CURLM* multi, CURL* easy, const ExchangeLimits& limits
       (*limits.pump)();
       lastPump = Clock::now();
     }
-    auto wait = limits.deadline - Clock::now();
-    if (limits.pump) wait = std::min<Clock::duration>(wait, kPumpInterval);
+    const auto wait = std::min<Clock::duration>(limits.deadline - Clock::now(),
+                                                limits.pump ? kPumpInterval : kStopCheckInterval);
     const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(waitMs, 0)), nullptr);
   }

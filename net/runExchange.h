@@ -20,7 +20,7 @@ struct ExchangeLimits {
   std::chrono::steady_clock::time_point deadline;
   // Called every few milliseconds while the transfer waits, when given.
   const std::function<void()>* pump = nullptr;
-  std::stop_token stop;  // a stop request gives the exchange up at once
+  std::stop_token stop;  // a stop request gives the exchange up within 50 ms
 };
 
 // Performs the request and returns its response, or nullopt when the address

@@ -86,6 +86,25 @@ TEST(RequestWithTimeLimitTest, GivingUpEndsTheWaitAtOnce) {
   EXPECT_TRUE(server.waitForHangUpsDuringStall(1, milliseconds(1000)));
 }
 
+// Stops that come a few milliseconds into the wait, or before it, round after
+// round on one thread's kept handles: every call ends at once, empty.
+TEST(RequestWithTimeLimitTest, StopsThatRaceTheirWakeUpEndEveryCall) {
+  CannedServer server(stalledFor(milliseconds(10000)));
+  for (int round = 0; round < 60; ++round) {
+    std::stop_source stop;
+    std::thread stopper([&stop, round] {
+      std::this_thread::sleep_for(milliseconds(round % 4));
+      stop.request_stop();
+    });
+    const auto start = steady_clock::now();
+    EXPECT_EQ(requestWithTimeLimit(server.address("/"), RequestOptions{.timeLimitSeconds = 30,
+                                                                       .stop = stop.get_token()}),
+              "");
+    EXPECT_LT(steady_clock::now() - start, seconds(2));
+    stopper.join();
+  }
+}
+
 TEST(RequestWithTimeLimitTest, PumpRunsWhileWaitingWithoutStretchingTheLimit) {
   CannedServer server(stalledFor(milliseconds(5000)));
   int pumps = 0;
