@@ -26,6 +26,22 @@ CannedServer::Responder stalledFor(milliseconds stall) {
   };
 }
 
+// A call with a 30 s limit that another thread stops `delay` after it starts
+// must end at once, empty.
+void expectStoppedAtOnce(const std::string& address, milliseconds delay) {
+  std::stop_source stop;
+  std::thread stopper([&stop, delay] {
+    std::this_thread::sleep_for(delay);
+    stop.request_stop();
+  });
+  const auto start = steady_clock::now();
+  EXPECT_EQ(requestWithTimeLimit(address,
+                                 RequestOptions{.timeLimitSeconds = 30, .stop = stop.get_token()}),
+            "");
+  EXPECT_LT(steady_clock::now() - start, seconds(2));
+  stopper.join();
+}
+
 // A limit is met when the call returns no sooner than the limit and not much later.
 void expectEndedAtLimit(steady_clock::duration elapsed, seconds limit) {
   EXPECT_GE(elapsed, limit);
@@ -72,17 +88,7 @@ TEST(RequestWithTimeLimitTest, ReplyWithinTheLimitIsReturned) {
 
 TEST(RequestWithTimeLimitTest, GivingUpEndsTheWaitAtOnce) {
   CannedServer server(stalledFor(milliseconds(10000)));
-  std::stop_source stop;
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(milliseconds(200));
-    stop.request_stop();
-  });
-  const auto start = steady_clock::now();
-  EXPECT_EQ(requestWithTimeLimit(server.address("/"), RequestOptions{.timeLimitSeconds = 30,
-                                                                     .stop = stop.get_token()}),
-            "");
-  EXPECT_LT(steady_clock::now() - start, seconds(2));
-  stopper.join();
+  expectStoppedAtOnce(server.address("/"), milliseconds(200));
   EXPECT_TRUE(server.waitForHangUpsDuringStall(1, milliseconds(1000)));
 }
 
@@ -91,17 +97,7 @@ TEST(RequestWithTimeLimitTest, GivingUpEndsTheWaitAtOnce) {
 TEST(RequestWithTimeLimitTest, StopsThatRaceTheirWakeUpEndEveryCall) {
   CannedServer server(stalledFor(milliseconds(10000)));
   for (int round = 0; round < 60; ++round) {
-    std::stop_source stop;
-    std::thread stopper([&stop, round] {
-      std::this_thread::sleep_for(milliseconds(round % 4));
-      stop.request_stop();
-    });
-    const auto start = steady_clock::now();
-    EXPECT_EQ(requestWithTimeLimit(server.address("/"), RequestOptions{.timeLimitSeconds = 30,
-                                                                       .stop = stop.get_token()}),
-              "");
-    EXPECT_LT(steady_clock::now() - start, seconds(2));
-    stopper.join();
+    expectStoppedAtOnce(server.address("/"), milliseconds(round % 4));
   }
 }
 
