@@ -18,6 +18,7 @@
 #include "sim/connectionSocket.h"
 #include "sim/httpText.h"
 #include "sim/pictureFiles.h"
+#include "sim/preciseWaits.h"
 #include "sim/storePages.h"
 #include "text/gbkText.h"
 
@@ -56,7 +57,8 @@ constexpr const char* kLoginPath = "/member/login.jhtml";
 
 // The server hands each accepted connection to its task queue as one task that
 // serves the connection's requests until it closes. Wrapping that queue is how
-// the simulator counts connections and delays a connection's first answer.
+// the simulator counts connections, delays a connection's first answer and
+// keeps its latency precise on the threads that serve connections.
 class ConnectionQueue : public httplib::TaskQueue {
  public:
   ConnectionQueue(std::atomic<size_t>& accepted, std::function<void()> beforeFirstRequest)
@@ -67,6 +69,7 @@ class ConnectionQueue : public httplib::TaskQueue {
   void enqueue(std::function<void()> serveConnection) override {
     accepted_.fetch_add(1);
     pool_.enqueue([this, serveConnection = std::move(serveConnection)] {
+      makeTimedWaitsPrecise();
       beforeFirstRequest_();
       serveConnection();
     });
