@@ -1,9 +1,9 @@
-// The cost of the run journal. BM_JournalAppends writes 500 item records the
-// size of real package rows from five threads, each synced to the disk before
-// the next step, as the five workers of the 500-item run of run_bench do; its
-// total set against run_bench's wall time is the share of the run that
-// journaling can cost at most (the workers sync while the others wait on the
-// network, so the run loses less). BM_ResumeAllDone takes up a journal of
+// The cost of the run journal. BM_JournalAppends hands 500 item records the
+// size of real package rows from five threads to a journal writer, as the
+// five workers of the 500-item run of run_bench do, and waits until all are
+// on the disk; its total set against run_bench's wall time is the share of
+// the run that journaling can cost at most (the writer syncs while the
+// workers wait on the network, so the run loses less). BM_ResumeAllDone takes up a journal of
 // 3,000 finished items, each naming four picture files, and times the run
 // from start until its package is written.
 
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
+#include "collect/JournalWriter.h"
 #include "collect/RunEndSignal.h"
 #include "collect/RunJournal.h"
 #include "collect/packageWriter.h"
@@ -71,14 +72,18 @@ void BM_JournalAppends(benchmark::State& state) {
     if (!journal.create(folder / "shop.csv.journal", identityOf(kItems), nullptr)) {
       state.SkipWithError("journal not created");
     }
+    JournalWriter writer(journal, [&state](const std::string&) {
+      state.SkipWithError("journal not written");
+    });
     std::vector<std::thread> workers;
     for (int worker = 0; worker < kWorkers; ++worker) {
       workers.emplace_back([&, worker] {
         for (int i = worker; i < kItems; i += kWorkers)
-          journal.append(outcomes[size_t(i)], nullptr);
+          writer.write(outcomes[size_t(i)], [](const ItemOutcome&) {});
       });
     }
     for (std::thread& worker : workers) worker.join();
+    writer.waitUntilWritten();
   }
   state.counters["records"] = kItems;
   state.counters["record_bytes"] = double(journalRecord(outcomes.front()).size());

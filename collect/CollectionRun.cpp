@@ -4,9 +4,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
+#include "collect/JournalWriter.h"
 #include "collect/RunJournal.h"
 #include "collect/failedItems.h"
 #include "collect/itemReader.h"
@@ -66,12 +68,53 @@ struct CollectionRunState {
   const AppKeyList keys;
   const ServiceConfig services;
 
+  // Makes an item done once its record is on the disk: its row or its
+  // failure, its counts and its line. Runs on the journal writer's thread.
+  void completeItem(const ItemOutcome& outcome, int worker,
+                    const std::optional<FailedItem>& failed) {
+    try {
+      picturesFailed += outcome.picturesFailed;
+      if (failed) {
+        {
+          std::lock_guard lock(packageLock);
+          failedItems.push_back(*failed);
+        }
+        log(failedItemMessage(*failed, worker, itemTotal));
+      } else {
+        {
+          std::lock_guard lock(packageLock);
+          packageRows += outcome.row;
+          ++succeeded;
+        }
+        log(gbk(" 线程：" + formatInteger(worker) + " 第：" + formatInteger(outcome.position) +
+                "/" + formatInteger(itemTotal) + " 个宝贝 下载完成！\r\n"));
+      }
+      ++itemsDone;
+    } catch (const RunStopped&) {
+      // A stopped run counts nothing more; the record stays for a later run.
+    }
+  }
+
+  // The first records that cannot be written (a full disk) wind the run
+  // down: no further item is claimed and no package is written.
+  void journalWriteFailed(const std::string& reason) {
+    journalFailed = true;
+    try {
+      log(gbk(" 采集记录写入失败，采集停止，不写数据包：") + packagePath + gbk(".journal：") +
+          utf8ToGbk(reason) + "\r\n");
+    } catch (const RunStopped&) {
+      // A stopped run says nothing more.
+    }
+  }
+
   // Lets go of the journal: deleted once the package is whole, kept otherwise
-  // for a later run to take up. Only the first call acts.
+  // for a later run to take up. The records handed in are written first.
+  // Only the first call acts.
   void endJournal(bool packageWritten) {
     std::lock_guard lock(journalEndLock);
     if (journalEnded) return;
     journalEnded = true;
+    if (journalWriter) journalWriter->close();
     journal.close();
     std::error_code ignored;
     if (packageWritten) std::filesystem::remove(journalPath(packagePath), ignored);
@@ -119,6 +162,10 @@ struct CollectionRunState {
   RunCompletion completion;
 
   std::vector<std::thread> workers;
+
+  // Set once the journal is open. Its completions reach the members above,
+  // so it is the last member: it ends its thread before any of them goes.
+  std::optional<JournalWriter> journalWriter;
 };
 
 namespace {
@@ -192,42 +239,20 @@ class Worker final : public PictureWorker {
         mainPictures(item, reply_, pictures) + propertyPictures(item, reply_, pictures);
 
     ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}, 0};
+    std::optional<FailedItem> failed;
     if (outcome.succeeded) {
       outcome.row = packageRow(item, run_.format, run_.services.mallHost);
       outcome.pictureFiles = std::move(item.pictureFiles);
       outcome.picturesFailed = picturesFailed;
-    }
-    if (!record(outcome)) return;
-    run_.picturesFailed += outcome.picturesFailed;
-    if (outcome.succeeded) {
-      {
-        std::lock_guard lock(run_.packageLock);
-        run_.packageRows += outcome.row;
-        ++run_.succeeded;
-      }
-      log(gbk(" " + thread + " 第：" + progress + " 个宝贝 下载完成！\r\n"));
     } else {
-      const FailedItem failed = failureOf(row, listed);
-      {
-        std::lock_guard lock(run_.packageLock);
-        run_.failedItems.push_back(failed);
-      }
-      log(failedItemMessage(failed, number_, run_.itemTotal));
+      failed = failureOf(row, listed);
     }
-    ++run_.itemsDone;
-  }
-
-  // The item counts as done only once its record is on the disk. The first
-  // record that cannot be written (a full disk) winds the run down: no
-  // further item is claimed and no package is written.
-  bool record(const ItemOutcome& outcome) {
-    std::string error;
-    if (run_.journal.append(outcome, &error)) return true;
-    if (!run_.journalFailed.exchange(true)) {
-      log(gbk(" 采集记录写入失败，采集停止，不写数据包：") + run_.packagePath + gbk(".journal：") +
-          utf8ToGbk(error) + "\r\n");
-    }
-    return false;
+    // The item counts as done once its record is on the disk; meanwhile this
+    // worker goes on to its next item.
+    run_.journalWriter->write(
+        std::move(outcome), [&run = run_, worker = number_, failed](const ItemOutcome& written) {
+          run.completeItem(written, worker, failed);
+        });
   }
 
   // Why the item in hand, whose reply gave no title, failed.
@@ -296,6 +321,7 @@ class Worker final : public PictureWorker {
   }
 
   void finishRun() {
+    run_.journalWriter->waitUntilWritten();
     int succeeded;
     std::string rows;
     std::vector<FailedItem> failedItems;
@@ -434,6 +460,9 @@ RunStart CollectionRun::startRun(const std::string& chosenPath, JournalChoice ch
                   run->journalLock, run->journal);
   if (!opening.refusal.empty()) return {false, opening.refusal};
   takeOverRecords(*run, opening);
+  run->journalWriter.emplace(run->journal, [state = run.get()](const std::string& reason) {
+    state->journalWriteFailed(reason);
+  });
   joinEndedRuns();
   if (current_) retired_.push_back(std::move(current_));
   run->pictureFolder = split.dir + split.baseName;

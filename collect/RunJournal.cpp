@@ -301,8 +301,9 @@ bool RunJournal::resume(const std::filesystem::path& file, std::uint64_t wholeLe
   return file_.open(file, wholeLength, error);
 }
 
-bool RunJournal::append(const ItemOutcome& outcome, std::string* error) {
-  const std::string bytes = journalRecord(outcome);
+bool RunJournal::append(std::span<const ItemOutcome> outcomes, std::string* error) {
+  std::string bytes;
+  for (const ItemOutcome& outcome : outcomes) bytes += journalRecord(outcome);
   std::lock_guard lock(lock_);
   return file_.append(bytes, error);
 }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,10 +94,10 @@ class RunJournal {
   // Goes on with the journal at `file` after its first `wholeLength` bytes,
   // cutting off a torn tail.
   bool resume(const std::filesystem::path& file, std::uint64_t wholeLength, std::string* error);
-  // False, with the reason, when the record could not be written (a full
-  // disk) or the journal was closed; the file then still ends after its last
-  // whole record.
-  bool append(const ItemOutcome& outcome, std::string* error);
+  // Adds the records with one write and one sync. False, with the reason,
+  // when they could not be written (a full disk) or the journal was closed;
+  // the file then still ends after its last whole record before them.
+  bool append(std::span<const ItemOutcome> outcomes, std::string* error);
   // No append reaches the file after close returns.
   void close();
 

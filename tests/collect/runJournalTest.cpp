@@ -176,7 +176,7 @@ TEST_F(RunJournalFile, ResumingCutsTheTornTailSoLaterRecordsAreRead) {
   {
     RunJournal journal;
     ASSERT_TRUE(journal.create(file_, threeItems(), nullptr));
-    ASSERT_TRUE(journal.append(outcomes[0], nullptr));
+    ASSERT_TRUE(journal.append(std::span(outcomes).first(1), nullptr));
   }
   std::string bytes;
   ASSERT_TRUE(readWholeFile(file_, bytes));
@@ -186,10 +186,10 @@ TEST_F(RunJournalFile, ResumingCutsTheTornTailSoLaterRecordsAreRead) {
   ASSERT_EQ(torn.records.size(), 1u);
   RunJournal journal;
   ASSERT_TRUE(journal.resume(file_, torn.wholeLength, nullptr));
-  ASSERT_TRUE(journal.append(outcomes[2], nullptr));
+  ASSERT_TRUE(journal.append(std::span(outcomes).subspan(2), nullptr));
   journal.close();
   std::string error;
-  EXPECT_FALSE(journal.append(outcomes[1], &error));
+  EXPECT_FALSE(journal.append(std::span(outcomes).subspan(1, 1), &error));
   EXPECT_FALSE(error.empty());
 
   const JournalReading reading = readJournal(file_);
