@@ -3,9 +3,9 @@
 // five workers of the 500-item run of run_bench do, and waits until all are
 // on the disk; its total set against run_bench's wall time is the share of
 // the run that journaling can cost at most (the writer syncs while the
-// workers wait on the network, so the run loses less). BM_ResumeAllDone takes up a journal of
-// 3,000 finished items, each naming four picture files, and times the run
-// from start until its package is written.
+// workers wait on the network, so the run loses less). BM_ResumeAllDone
+// takes up a journal of 3,000 finished items, each naming four picture
+// files, and times the run from start until its package is written.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -72,9 +72,8 @@ void BM_JournalAppends(benchmark::State& state) {
     if (!journal.create(folder / "shop.csv.journal", identityOf(kItems), nullptr)) {
       state.SkipWithError("journal not created");
     }
-    JournalWriter writer(journal, [&state](const std::string&) {
-      state.SkipWithError("journal not written");
-    });
+    JournalWriter writer(
+        journal, [&state](const std::string&) { state.SkipWithError("journal not written"); });
     std::vector<std::thread> workers;
     for (int worker = 0; worker < kWorkers; ++worker) {
       workers.emplace_back([&, worker] {

@@ -249,10 +249,10 @@ class Worker final : public PictureWorker {
     }
     // The item counts as done once its record is on the disk; meanwhile this
     // worker goes on to its next item.
-    run_.journalWriter->write(
-        std::move(outcome), [&run = run_, worker = number_, failed](const ItemOutcome& written) {
-          run.completeItem(written, worker, failed);
-        });
+    run_.journalWriter->write(std::move(outcome),
+                              [&run = run_, worker = number_, failed](const ItemOutcome& written) {
+                                run.completeItem(written, worker, failed);
+                              });
   }
 
   // Why the item in hand, whose reply gave no title, failed.

@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <timeapi.h>
 
 #include "sim/preciseWaits.h"
 

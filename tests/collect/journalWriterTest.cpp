@@ -29,8 +29,9 @@ RunIdentity identityOf(int items) {
 }
 
 ItemOutcome outcomeAt(int position) {
-  return {position, std::to_string(100 + position), true,
-          "\"row\"," + std::to_string(position) + "\r\n", {}, 0};
+  ItemOutcome outcome{position, std::to_string(100 + position), true, {}, {}, 0};
+  outcome.row = "\"row\"," + std::to_string(position) + "\r\n";
+  return outcome;
 }
 
 bool recorded(const fs::path& file, const ItemOutcome& outcome) {
