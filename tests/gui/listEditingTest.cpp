@@ -31,13 +31,13 @@ std::filesystem::path writeBytes(const std::filesystem::path& file, const std::s
   return file;
 }
 
-// A path as messages show it: with the system's own separators.
 // The bytes of a literal that holds NULs, without the terminating one.
 template <size_t N>
 QByteArray literalBytes(const char (&text)[N]) {
   return QByteArray(text, N - 1);
 }
 
+// A path as messages show it: with the system's own separators.
 QString name(const std::filesystem::path& file) {
   return QDir::toNativeSeparators(QString::fromStdU16String(file.generic_u16string()));
 }
