@@ -10,7 +10,7 @@
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/ResumeQuestion.h"
-#include "app/pictureFolder.h"
+#include "collect/pictures/pictureFolder.h"
 #include "app/textBridge.h"
 #include "platform/runDirectory.h"
 #include "sources/addSource.h"

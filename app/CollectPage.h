@@ -37,7 +37,7 @@
 #include "app/ListKeeper.h"
 #include "app/LogBox.h"
 #include "collect/CollectionRun.h"
-#include "collect/packagePath.h"
+#include "collect/package/packagePath.h"
 #include "net/ServiceConfig.h"
 #include "sources/ListingCrawl.h"
 #include "sources/SourceMode.h"

@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include "collect/Settings.h"
+#include "collect/options/Settings.h"
 
 namespace shopmover {
 

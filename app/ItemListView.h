@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "app/ItemListModel.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 
 namespace shopmover {
 

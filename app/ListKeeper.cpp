@@ -3,7 +3,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 
 namespace shopmover {
 

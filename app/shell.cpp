@@ -6,7 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/StartupSequence.h"
-#include "collect/Settings.h"
+#include "collect/options/Settings.h"
 #include "net/ServiceConfig.h"
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"

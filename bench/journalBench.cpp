@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
-#include "collect/JournalWriter.h"
+#include "collect/journal/JournalWriter.h"
 #include "collect/RunEndSignal.h"
-#include "collect/RunJournal.h"
-#include "collect/packageWriter.h"
+#include "collect/journal/RunJournal.h"
+#include "collect/package/packageWriter.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
 

@@ -31,7 +31,7 @@
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "sim/SimServer.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 
 extern char** environ;
 

@@ -4,12 +4,12 @@
 
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
-#include "collect/Settings.h"
-#include "collect/packagePath.h"
+#include "collect/options/Settings.h"
+#include "collect/package/packagePath.h"
 #include "collect/presetKeys.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::cli {

@@ -8,7 +8,7 @@
 #include "sources/ItemList.h"
 #include "sources/ListingCrawl.h"
 #include "sources/addSource.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::cli {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "collect/RunHost.h"
-#include "collect/journalOpening.h"
+#include "collect/journal/journalOpening.h"
 #include "collect/presetKeys.h"
 #include "net/ServiceConfig.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "collect/Settings.h"
+#include "collect/options/Settings.h"
 
 namespace shopmover {
 

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sources/ItemListRow.h"
+#include "itemlist/ItemListRow.h"
 
 namespace shopmover {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "sources/ItemListRow.h"
+#include "itemlist/ItemListRow.h"
 
 namespace shopmover {
 

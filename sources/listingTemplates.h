@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sources/ItemListRow.h"
+#include "itemlist/ItemListRow.h"
 
 namespace shopmover {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "collect/contentRules.h"
-#include "collect/uniformStock.h"
+#include "collect/item/contentRules.h"
+#include "collect/options/uniformStock.h"
 #include "platform/codePage.h"
 #include "text/gbkText.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "collect/itemReader.h"
+#include "collect/item/itemReader.h"
 #include "text/XmlDocument.h"
 #include "text/gbkText.h"
 

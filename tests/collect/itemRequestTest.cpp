@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "collect/itemRequest.h"
+#include "collect/item/itemRequest.h"
 #include "tests/support/scopedEnvironment.h"
 
 namespace shopmover {

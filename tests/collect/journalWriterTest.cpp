@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "collect/JournalWriter.h"
-#include "collect/RunJournal.h"
+#include "collect/journal/JournalWriter.h"
+#include "collect/journal/RunJournal.h"
 
 namespace shopmover {
 namespace {

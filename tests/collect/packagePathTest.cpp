@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "collect/packagePath.h"
+#include "collect/package/packagePath.h"
 #include "tests/support/scopedEnvironment.h"
 
 namespace shopmover {

@@ -7,7 +7,7 @@
 #include <windows.h>
 #endif
 
-#include "collect/packageTarget.h"
+#include "collect/package/packageTarget.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "collect/contentRules.h"
-#include "collect/packageWriter.h"
+#include "collect/item/contentRules.h"
+#include "collect/package/packageWriter.h"
 #include "platform/atomicFile.h"
 #include "tests/support/strictCsv.h"
 #include "text/gbkText.h"

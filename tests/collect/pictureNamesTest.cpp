@@ -4,8 +4,8 @@
 #include <ctime>
 #include <set>
 
-#include "collect/md5.h"
-#include "collect/pictureNames.h"
+#include "collect/item/md5.h"
+#include "collect/pictures/pictureNames.h"
 #include "tests/support/scopedEnvironment.h"
 #include "text/gbkText.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <map>
 
-#include "collect/pictureNames.h"
-#include "collect/pictures.h"
+#include "collect/pictures/pictureNames.h"
+#include "collect/pictures/pictures.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
 #include "text/RegexMatcher.h"

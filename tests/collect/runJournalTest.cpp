@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "collect/RunJournal.h"
+#include "collect/journal/RunJournal.h"
 #include "platform/atomicFile.h"
 #include "text/gbkText.h"
 

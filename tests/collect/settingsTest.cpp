@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "collect/Settings.h"
+#include "collect/options/Settings.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "text/IniFile.h"

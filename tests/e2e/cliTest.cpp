@@ -8,7 +8,7 @@
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "simRun.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

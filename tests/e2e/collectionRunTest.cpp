@@ -5,14 +5,14 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
-#include "collect/RunJournal.h"
+#include "collect/journal/RunJournal.h"
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

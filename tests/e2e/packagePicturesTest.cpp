@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
-#include "collect/pictureFetch.h"
-#include "collect/pictureNames.h"
+#include "collect/pictures/pictureFetch.h"
+#include "collect/pictures/pictureNames.h"
 #include "net/curlGlobal.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/runDirectory.h"

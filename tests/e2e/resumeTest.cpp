@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "cliRun.h"
-#include "collect/RunJournal.h"
+#include "collect/journal/RunJournal.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/fileLock.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 #include "tests/support/onWindows.h"
 #include "text/gbkText.h"
 

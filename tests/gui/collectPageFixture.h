@@ -12,7 +12,7 @@
 #include "collect/presetKeys.h"
 #include "guiTestSupport.h"
 #include "sim/SimServer.h"
-#include "sources/ItemListRow.h"
+#include "itemlist/ItemListRow.h"
 #include "text/gbkText.h"
 
 namespace shopmover::guitest {

@@ -19,7 +19,7 @@
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
-#include "collect/RunJournal.h"
+#include "collect/journal/RunJournal.h"
 #include "collect/presetKeys.h"
 #include "collectPageFixture.h"
 #include "guiTestSupport.h"
@@ -27,7 +27,7 @@
 #include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 #include "sim/SimServer.h"
-#include "sources/ItemListRow.h"
+#include "itemlist/ItemListRow.h"
 #include "tests/support/strictCsv.h"
 #include "text/gbkText.h"
 

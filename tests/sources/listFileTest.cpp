@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/atomicFile.h"
-#include "sources/listFile.h"
+#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover {

@@ -1,0 +1,79 @@
+#include "collect/item/itemReader.h"
+
+#include "collect/item/contentRules.h"
+#include "text/XmlDocument.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+
+namespace {
+
+constexpr std::string_view kItemPath = "item_get_response/item/";
+
+std::string itemValue(const XmlDocument& reply, std::string_view field) {
+  std::string path(kItemPath);
+  path += field;
+  return reply.valueAt(path);
+}
+
+// The SKUs in document order, each "price:quantity:outer id:properties;",
+// followed by one more ";". They are visited from the last to the first and
+// each put in front, the blanks at both ends trimmed after every step.
+std::string readSkus(const XmlDocument& reply, const Settings& settings) {
+  const int count = reply.childCount(std::string(kItemPath) + "skus");
+  std::string skus;
+  for (int k = count; k >= 1; --k) {
+    const std::string sku = std::string(kItemPath) + "skus/@" + formatInteger(k) + "/";
+    std::string entry = adjustedPrice(reply.valueAt(sku + "price"), settings);
+    entry += ':';
+    entry += stockFor(reply.valueAt(sku + "quantity"), settings);
+    entry += ':';
+    entry += reply.valueAt(sku + "outer_id");
+    entry += ':';
+    entry += reply.valueAt(sku + "properties");
+    entry += ';';
+    entry += skus;
+    skus = trimBlanks(entry);
+  }
+  skus += ';';
+  return skus;
+}
+
+}  // namespace
+
+ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings) {
+  ItemRecord item;
+  item.title = cleanTitle(applyReplacements(itemValue(reply, "title"), settings));
+  item.cid = itemValue(reply, "cid");
+  item.seller_cids = itemValue(reply, "seller_cids");
+  item.state = itemValue(reply, "location/state");
+  item.city = itemValue(reply, "location/city");
+  item.price = adjustedPrice(itemValue(reply, "price"), settings);
+  item.num = itemQuantityFor(itemValue(reply, "num"),
+                             reply.childCount(std::string(kItemPath) + "skus"), settings);
+  item.features = itemValue(reply, "features");
+  item.item_size = itemValue(reply, "item_size");
+  item.item_weight = itemValue(reply, "item_weight");
+  item.valid_thru = itemValue(reply, "valid_thru");
+  item.freight_payer = freightPayerCode(itemValue(reply, "freight_payer"), settings.packageFormat);
+  item.ems_fee = itemValue(reply, "ems_fee");
+  item.express_fee = itemValue(reply, "express_fee");
+  item.post_fee = itemValue(reply, "post_fee");
+  item.list_time = itemValue(reply, "list_time");
+  item.props = closeProps(itemValue(reply, "props"));
+  item.modified = itemValue(reply, "modified");
+  item.approve_status = approveStatusCode(itemValue(reply, "approve_status"));
+  item.has_warranty = warrantyCode(itemValue(reply, "has_warranty"));
+  item.skus = readSkus(reply, settings);
+  item.input_pids = itemValue(reply, "input_pids");
+  item.input_str = itemValue(reply, "input_str");
+  item.outer_id = itemValue(reply, "outer_id");
+  item.property_alias = closeAlias(itemValue(reply, "property_alias"));
+  return item;
+}
+
+std::string readItemDescription(const XmlDocument& reply, const Settings& settings) {
+  return cleanDescription(applyReplacementsOutsideTags(itemValue(reply, "desc"), settings));
+}
+
+}  // namespace shopmover

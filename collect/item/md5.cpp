@@ -1,0 +1,34 @@
+#include "collect/item/md5.h"
+
+#include <openssl/evp.h>
+
+namespace shopmover {
+namespace {
+
+// OpenSSL 3 looks the algorithm up again on every digest unless it is
+// fetched once; the fetched object lives as long as the process.
+const EVP_MD* md5Algorithm() {
+  static const EVP_MD* const algorithm = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return fetched ? fetched : EVP_md5();
+  }();
+  return algorithm;
+}
+
+}  // namespace
+
+std::string md5Hex(std::string_view bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, md5Algorithm(), nullptr);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kDigits[digest[i] >> 4];
+    hex += kDigits[digest[i] & 0x0F];
+  }
+  return hex;
+}
+
+}  // namespace shopmover

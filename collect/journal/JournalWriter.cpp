@@ -1,0 +1,65 @@
+#include "collect/journal/JournalWriter.h"
+
+#include <utility>
+
+namespace shopmover {
+
+JournalWriter::JournalWriter(RunJournal& journal, FailureHandler onFailure)
+    : journal_(journal), onFailure_(std::move(onFailure)), thread_([this] { writeHandedIn(); }) {}
+
+JournalWriter::~JournalWriter() { close(); }
+
+void JournalWriter::write(ItemOutcome outcome, Completion completion) {
+  {
+    std::lock_guard lock(lock_);
+    if (closing_) return;
+    queue_.outcomes.push_back(std::move(outcome));
+    queue_.completions.push_back(std::move(completion));
+    ++handedInCount_;
+  }
+  handedIn_.notify_one();
+}
+
+void JournalWriter::waitUntilWritten() {
+  std::unique_lock lock(lock_);
+  const std::uint64_t target = handedInCount_;
+  written_.wait(lock, [&] { return writtenCount_ >= target; });
+}
+
+void JournalWriter::close() {
+  std::call_once(closed_, [this] {
+    {
+      std::lock_guard lock(lock_);
+      closing_ = true;
+    }
+    handedIn_.notify_one();
+    thread_.join();
+  });
+}
+
+void JournalWriter::writeHandedIn() {
+  std::unique_lock lock(lock_);
+  for (;;) {
+    handedIn_.wait(lock, [this] { return closing_ || !queue_.outcomes.empty(); });
+    if (queue_.outcomes.empty()) return;
+    const Batch batch = std::exchange(queue_, {});
+    lock.unlock();
+    writeBatch(batch);
+    lock.lock();
+    writtenCount_ += batch.outcomes.size();
+    written_.notify_all();
+  }
+}
+
+void JournalWriter::writeBatch(const Batch& batch) {
+  if (failed_) return;
+  std::string reason;
+  if (!journal_.append(batch.outcomes, &reason)) {
+    failed_ = true;
+    onFailure_(reason);
+    return;
+  }
+  for (size_t i = 0; i < batch.outcomes.size(); ++i) batch.completions[i](batch.outcomes[i]);
+}
+
+}  // namespace shopmover

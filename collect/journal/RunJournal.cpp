@@ -1,0 +1,316 @@
+#include "collect/journal/RunJournal.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "platform/atomicFile.h"
+#include "platform/runDirectory.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+namespace {
+
+constexpr std::string_view kVersionLead = "ShopMover run journal ";
+constexpr std::string_view kVersionLine = "ShopMover run journal 1\n";
+
+constexpr std::array<std::uint32_t, 256> crcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+// CRC-32 as zip and PNG compute it.
+std::uint32_t crc32(std::string_view bytes) {
+  static constexpr std::array<std::uint32_t, 256> kTable = crcTable();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char byte : bytes)
+    c = kTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string hex8(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+  return text;
+}
+
+void addField(std::string& payload, std::string_view name, std::string_view value) {
+  payload += name;
+  payload += ' ';
+  payload += std::to_string(value.size());
+  payload += ':';
+  payload += value;
+  payload += '\n';
+}
+
+std::string frame(std::string_view payload) {
+  std::string bytes = "@" + std::to_string(payload.size()) + " " + hex8(crc32(payload)) + "\n";
+  bytes += payload;
+  bytes += '\n';
+  return bytes;
+}
+
+// A decimal count of at most 12 digits, nothing else.
+std::optional<size_t> parseCount(std::string_view text) {
+  size_t value = 0;
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  const auto [last, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (problem != std::errc() || last != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The count in `text` from `at` up to the mark `end`; moves `at` past the mark.
+std::optional<size_t> countBefore(std::string_view text, size_t& at, char end) {
+  const size_t stop = text.find(end, at);
+  if (stop == std::string_view::npos) return std::nullopt;
+  const std::optional<size_t> value = parseCount(text.substr(at, stop - at));
+  if (value) at = stop + 1;
+  return value;
+}
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::optional<Fields> parseFields(std::string_view payload) {
+  Fields fields;
+  size_t at = 0;
+  while (at < payload.size()) {
+    const size_t blank = payload.find(' ', at);
+    if (blank == std::string_view::npos) return std::nullopt;
+    std::string name(payload.substr(at, blank - at));
+    at = blank + 1;
+    const std::optional<size_t> length = countBefore(payload, at, ':');
+    if (!length || *length > payload.size() - at || at + *length >= payload.size() ||
+        payload[at + *length] != '\n') {
+      return std::nullopt;
+    }
+    fields.emplace_back(std::move(name), std::string(payload.substr(at, *length)));
+    at += *length + 1;
+  }
+  return fields;
+}
+
+// The payload of the frame at `at`, which moves past it; nothing when the
+// frame is cut short or damaged.
+std::optional<std::string_view> nextFrame(std::string_view bytes, size_t& at) {
+  size_t cursor = at;
+  if (cursor >= bytes.size() || bytes[cursor] != '@') return std::nullopt;
+  ++cursor;
+  const std::optional<size_t> length = countBefore(bytes, cursor, ' ');
+  if (!length || bytes.size() - cursor < 9 || bytes[cursor + 8] != '\n') return std::nullopt;
+  const std::string_view checksum = bytes.substr(cursor, 8);
+  cursor += 9;
+  if (*length >= bytes.size() - cursor || bytes[cursor + *length] != '\n') return std::nullopt;
+  const std::string_view payload = bytes.substr(cursor, *length);
+  if (hex8(crc32(payload)) != checksum) return std::nullopt;
+  at = cursor + *length + 1;
+  return payload;
+}
+
+std::string_view fieldValue(const Fields& fields, std::string_view name) {
+  for (const auto& [fieldName, value] : fields) {
+    if (fieldName == name) return value;
+  }
+  return {};
+}
+
+// A record that names a row outside the list, or another item than the list
+// has there, is not one of this journal's: reading stops at it.
+std::optional<ItemOutcome> readRecord(const Fields& fields, const RunIdentity& identity) {
+  if (fieldValue(fields, "kind") != "item") return std::nullopt;
+  ItemOutcome outcome;
+  const std::optional<size_t> number = parseCount(fieldValue(fields, "position"));
+  if (!number || *number < 1 || *number > identity.itemIds.size()) return std::nullopt;
+  outcome.position = static_cast<int>(*number);
+  outcome.itemId = fieldValue(fields, "id");
+  if (outcome.itemId != identity.itemIds[*number - 1]) return std::nullopt;
+  const std::string_view result = fieldValue(fields, "outcome");
+  if (result != "succeeded" && result != "failed") return std::nullopt;
+  outcome.succeeded = result == "succeeded";
+  outcome.row = fieldValue(fields, "row");
+  for (const auto& [name, value] : fields) {
+    if (name == "picture") outcome.pictureFiles.push_back(value);
+  }
+  // Journals written before pictures were counted carry no such field.
+  outcome.picturesFailed =
+      static_cast<int>(parseCount(fieldValue(fields, "picturesFailed")).value_or(0));
+  return outcome;
+}
+
+// The option names as the configuration page captions them (UTF-8).
+constexpr std::pair<std::string_view, std::string_view> kOptionCaptions[] = {
+    {"layout", "数据包格式"},
+    {"mallHost", "商城地址"},
+    {"adjustPrice", "价格调整"},
+    {"pricePercent", "价格调整"},
+    {"priceDecimals", "价格小数位"},
+    {"uniformStock", "统一库存"},
+    {"stockCount", "统一库存"},
+    {"replace", "替换词"},
+    {"descPictures", "下载描述图片"},
+    {"picturePolicy", "描述图片下载失败时"},
+    {"pictureSpaceOnly", "只下载淘宝空间图片"},
+};
+
+std::string_view optionCaption(std::string_view name) {
+  for (const auto& [optionName, caption] : kOptionCaptions) {
+    if (name.starts_with(optionName)) return caption;
+  }
+  return name;
+}
+
+std::string flag(bool value) { return value ? "1" : "0"; }
+
+}  // namespace
+
+RunIdentity runIdentity(const std::vector<ListedItem>& items, const Settings& settings,
+                        std::string_view mallHost) {
+  RunIdentity identity;
+  identity.itemIds.reserve(items.size());
+  for (const ListedItem& item : items) identity.itemIds.push_back(item.itemId);
+  const bool pictures = settings.downloadDescPictures;
+  auto& options = identity.options;
+  options.emplace_back("layout", std::to_string(static_cast<int>(settings.packageFormat)));
+  options.emplace_back("mallHost", mallHost);
+  options.emplace_back("adjustPrice", flag(settings.adjustPrice));
+  options.emplace_back("pricePercent", settings.adjustPrice ? settings.pricePercent : "");
+  options.emplace_back("priceDecimals", settings.adjustPrice ? settings.priceDecimals : "");
+  options.emplace_back("uniformStock", flag(settings.uniformStock));
+  options.emplace_back("stockCount", settings.uniformStock ? settings.stockCount : "");
+  for (size_t i = 0; i < settings.replaceFrom.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    options.emplace_back("replaceFrom" + number, settings.replaceFrom[i]);
+    options.emplace_back("replaceTo" + number, settings.replaceTo[i]);
+  }
+  options.emplace_back("descPictures", flag(pictures));
+  options.emplace_back(
+      "picturePolicy",
+      pictures ? std::to_string(static_cast<int>(settings.pictureFailurePolicy)) : "");
+  options.emplace_back("pictureSpaceOnly", pictures ? flag(settings.taobaoSpaceOnly) : "");
+  return identity;
+}
+
+std::string identityDifference(const RunIdentity& recorded, const RunIdentity& current) {
+  if (recorded.itemIds != current.itemIds) {
+    return gbk("宝贝列表与上次采集时不同（上次 " + formatInteger(recorded.itemIds.size()) +
+               " 个宝贝，现在 " + formatInteger(current.itemIds.size()) + " 个）");
+  }
+  for (const auto& [name, value] : current.options) {
+    const auto same = [&](const auto& option) { return option == std::pair{name, value}; };
+    if (std::none_of(recorded.options.begin(), recorded.options.end(), same)) {
+      return gbk("选项“" + std::string(optionCaption(name)) + "”与上次采集时不同");
+    }
+  }
+  if (recorded.options.size() != current.options.size()) return gbk("选项与上次采集时不同");
+  return {};
+}
+
+std::string journalStart(const RunIdentity& identity) {
+  std::string payload;
+  addField(payload, "kind", "run");
+  for (const std::string& id : identity.itemIds) addField(payload, "item", id);
+  for (const auto& [name, value] : identity.options) addField(payload, "option." + name, value);
+  return std::string(kVersionLine) + frame(payload);
+}
+
+std::string journalRecord(const ItemOutcome& outcome) {
+  std::string payload;
+  addField(payload, "kind", "item");
+  addField(payload, "position", std::to_string(outcome.position));
+  addField(payload, "id", outcome.itemId);
+  addField(payload, "outcome", outcome.succeeded ? "succeeded" : "failed");
+  if (outcome.succeeded) addField(payload, "row", outcome.row);
+  for (const std::string& file : outcome.pictureFiles) addField(payload, "picture", file);
+  if (outcome.picturesFailed > 0) {
+    addField(payload, "picturesFailed", std::to_string(outcome.picturesFailed));
+  }
+  return frame(payload);
+}
+
+JournalReading readJournalBytes(std::string_view bytes) {
+  JournalReading reading;
+  reading.state = JournalReading::State::unreadable;
+  if (bytes.empty()) {
+    reading.problem = gbk("采集记录是空的");
+    return reading;
+  }
+  if (!bytes.starts_with(kVersionLine)) {
+    reading.problem = bytes.starts_with(kVersionLead) ? gbk("采集记录来自另一个版本的程序")
+                                                      : gbk("这不是本程序的采集记录");
+    return reading;
+  }
+  size_t at = kVersionLine.size();
+  const std::optional<std::string_view> start = nextFrame(bytes, at);
+  const std::optional<Fields> startFields = start ? parseFields(*start) : std::nullopt;
+  if (!startFields || fieldValue(*startFields, "kind") != "run") {
+    reading.problem = gbk("采集记录的开头不完整");
+    return reading;
+  }
+  for (const auto& [name, value] : *startFields) {
+    if (name == "item") reading.identity.itemIds.push_back(value);
+    if (name.starts_with("option.")) reading.identity.options.emplace_back(name.substr(7), value);
+  }
+  reading.state = JournalReading::State::read;
+  reading.wholeLength = at;
+  while (const std::optional<std::string_view> payload = nextFrame(bytes, at)) {
+    const std::optional<Fields> fields = parseFields(*payload);
+    const std::optional<ItemOutcome> outcome =
+        fields ? readRecord(*fields, reading.identity) : std::nullopt;
+    if (!outcome) break;
+    reading.records.push_back(*outcome);
+    reading.wholeLength = at;
+  }
+  return reading;
+}
+
+JournalReading readJournal(const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (!std::filesystem::exists(file, ignored)) return {};
+  std::string bytes;
+  if (!readWholeFile(file, bytes)) {
+    JournalReading reading;
+    reading.state = JournalReading::State::unreadable;
+    reading.problem = gbk("采集记录无法读取");
+    return reading;
+  }
+  return readJournalBytes(bytes);
+}
+
+std::filesystem::path journalPath(const std::string& gbkPackagePath) {
+  return pathFromGbk(gbkPackagePath + ".journal");
+}
+
+std::filesystem::path journalLockPath(const std::string& gbkPackagePath) {
+  return pathFromGbk(gbkPackagePath + ".journal.lock");
+}
+
+bool RunJournal::create(const std::filesystem::path& file, const RunIdentity& identity,
+                        std::string* error) {
+  std::lock_guard lock(lock_);
+  return file_.open(file, 0, error) && file_.append(journalStart(identity), error);
+}
+
+bool RunJournal::resume(const std::filesystem::path& file, std::uint64_t wholeLength,
+                        std::string* error) {
+  std::lock_guard lock(lock_);
+  return file_.open(file, wholeLength, error);
+}
+
+bool RunJournal::append(std::span<const ItemOutcome> outcomes, std::string* error) {
+  std::string bytes;
+  for (const ItemOutcome& outcome : outcomes) bytes += journalRecord(outcome);
+  std::lock_guard lock(lock_);
+  return file_.append(bytes, error);
+}
+
+void RunJournal::close() {
+  std::lock_guard lock(lock_);
+  file_.close();
+}
+
+}  // namespace shopmover

@@ -1,0 +1,109 @@
+#pragma once
+// The run journal: a file beside the package (its path with ".journal"
+// added) that keeps a collection run's finished items on disk, so that a run
+// cut short by a stop, a crash or a power cut can be taken up again.
+//
+// The file is a version line, then frames, each "@" + payload length + " " +
+// CRC-32 of the payload (8 hex digits) + LF + payload + LF. A payload is a
+// list of fields, each name + " " + value length + ":" + value + LF, so any
+// byte may stand in a value and records can carry further fields later
+// (readers pass over names they do not know). The first frame says what the
+// run is (its identity); every further frame records one finished item. A
+// reader keeps the frames up to the first one that is cut short or fails its
+// checksum, and trusts nothing after it.
+//
+// The journal holds item ids, package rows, picture paths and the options;
+// never an application key or secret. Texts are GBK. The free functions are
+// pure and thread-safe; a RunJournal serialises its own appends.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "collect/RunHost.h"
+#include "collect/options/Settings.h"
+#include "platform/syncedAppendFile.h"
+
+namespace shopmover {
+
+// What a run's rows depend on: the listed item ids in order, the package
+// layout and every option that shapes a row. Two runs with the same identity
+// make the same rows (apart from the pictures' fresh names).
+struct RunIdentity {
+  std::vector<std::string> itemIds;
+  std::vector<std::pair<std::string, std::string>> options;  // name, value; in a fixed order
+  friend bool operator==(const RunIdentity&, const RunIdentity&) = default;
+};
+
+// Options that do not act (the price percent while prices are not adjusted)
+// are left empty, so changing them does not part two runs.
+RunIdentity runIdentity(const std::vector<ListedItem>& items, const Settings& settings,
+                        std::string_view mallHost);
+
+// Why a journal of the `recorded` run cannot serve the `current` one, for the
+// user (GBK); empty when the two are the same run.
+std::string identityDifference(const RunIdentity& recorded, const RunIdentity& current);
+
+// One finished item as the journal records it.
+struct ItemOutcome {
+  int position = 0;  // 1-based row of the item list
+  std::string itemId;
+  bool succeeded = false;
+  std::string row;                        // the package row, CR LF included; empty on failure
+  std::vector<std::string> pictureFiles;  // the picture files the row names (GBK paths)
+  int picturesFailed = 0;  // main and property pictures left out of the row
+  friend bool operator==(const ItemOutcome&, const ItemOutcome&) = default;
+};
+
+// The bytes of a new journal up to its identity frame, and of one record.
+std::string journalStart(const RunIdentity& identity);
+std::string journalRecord(const ItemOutcome& outcome);
+
+struct JournalReading {
+  enum class State {
+    missing,     // no journal at the path
+    unreadable,  // empty, another format version, or not a journal: `problem` says which
+    read,
+  };
+  State state = State::missing;
+  std::string problem;  // GBK, for the user
+  RunIdentity identity;
+  // The whole records in file order; a later record of a position stands over
+  // an earlier one.
+  std::vector<ItemOutcome> records;
+  std::uint64_t wholeLength = 0;  // bytes up to the end of the last whole frame
+};
+
+JournalReading readJournalBytes(std::string_view bytes);
+JournalReading readJournal(const std::filesystem::path& file);
+
+// "<package>.journal" and the lock beside it, "<package>.journal.lock".
+std::filesystem::path journalPath(const std::string& gbkPackagePath);
+std::filesystem::path journalLockPath(const std::string& gbkPackagePath);
+
+// The journal a run writes. Every append is on the disk before it returns.
+class RunJournal {
+ public:
+  // Starts a new journal at `file`, replacing whatever stood there.
+  bool create(const std::filesystem::path& file, const RunIdentity& identity, std::string* error);
+  // Goes on with the journal at `file` after its first `wholeLength` bytes,
+  // cutting off a torn tail.
+  bool resume(const std::filesystem::path& file, std::uint64_t wholeLength, std::string* error);
+  // Adds the records with one write and one sync. False, with the reason,
+  // when they could not be written (a full disk) or the journal was closed;
+  // the file then still ends after its last whole record before them.
+  bool append(std::span<const ItemOutcome> outcomes, std::string* error);
+  // No append reaches the file after close returns.
+  void close();
+
+ private:
+  std::mutex lock_;
+  SyncedAppendFile file_;
+};
+
+}  // namespace shopmover

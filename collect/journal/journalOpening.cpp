@@ -1,0 +1,104 @@
+#include "collect/journal/journalOpening.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/codePage.h"
+#include "platform/runDirectory.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+namespace {
+
+// The last record of each row of the list, by row (index 0 is row 1).
+std::vector<const ItemOutcome*> lastRecords(const JournalReading& reading) {
+  std::vector<const ItemOutcome*> last(reading.identity.itemIds.size(), nullptr);
+  for (const ItemOutcome& outcome : reading.records) {
+    last[static_cast<size_t>(outcome.position - 1)] = &outcome;
+  }
+  return last;
+}
+
+bool picturesOnDisk(const ItemOutcome& outcome) {
+  std::error_code ignored;
+  for (const std::string& file : outcome.pictureFiles) {
+    if (!std::filesystem::exists(pathFromGbk(file), ignored)) return false;
+  }
+  return true;
+}
+
+std::string busyReason(const std::string& packagePath) {
+  return gbk("另一个采集正在写这个数据包：") + packagePath;
+}
+
+std::string unwritableReason(const std::string& packagePath, const std::string& error) {
+  return gbk("无法在数据包旁写采集记录：") + packagePath + gbk(".journal：") + utf8ToGbk(error);
+}
+
+}  // namespace
+
+JournalCheck checkJournal(const std::string& packagePath, const RunIdentity& current) {
+  JournalCheck check;
+  check.total = static_cast<int>(current.itemIds.size());
+  const JournalReading reading = readJournal(journalPath(packagePath));
+  if (reading.state == JournalReading::State::missing) return check;
+  FileLock probe;
+  if (probe.take(journalLockPath(packagePath), nullptr) == LockOutcome::heldElsewhere) {
+    check.state = JournalCheck::State::busy;
+    check.reason = busyReason(packagePath);
+    return check;
+  }
+  if (reading.state == JournalReading::State::unreadable) {
+    check.state = JournalCheck::State::notResumable;
+    check.reason = reading.problem;
+    return check;
+  }
+  check.reason = identityDifference(reading.identity, current);
+  check.state =
+      check.reason.empty() ? JournalCheck::State::resumable : JournalCheck::State::notResumable;
+  for (const ItemOutcome* outcome : lastRecords(reading)) {
+    if (outcome && outcome->succeeded) ++check.done;
+  }
+  return check;
+}
+
+JournalOpening openJournal(const std::string& packagePath, const RunIdentity& identity,
+                           JournalChoice choice, FileLock& lock, RunJournal& journal) {
+  std::string error;
+  switch (lock.take(journalLockPath(packagePath), &error)) {
+    case LockOutcome::taken:
+      break;
+    case LockOutcome::heldElsewhere:
+      return {busyReason(packagePath)};
+    case LockOutcome::failed:
+      return {unwritableReason(packagePath, error)};
+  }
+  const std::filesystem::path file = journalPath(packagePath);
+  JournalOpening opening;
+  if (choice != JournalChoice::restart) {
+    const JournalReading reading = readJournal(file);
+    if (reading.state != JournalReading::State::missing) {
+      if (choice == JournalChoice::none) {
+        return {gbk("这个数据包的上次采集没有完成，请选择继续或重新开始")};
+      }
+      std::string problem = reading.state == JournalReading::State::unreadable
+                                ? reading.problem
+                                : identityDifference(reading.identity, identity);
+      if (!problem.empty()) return {gbk("无法接着上次的采集：") + problem};
+      for (const ItemOutcome* outcome : lastRecords(reading)) {
+        if (outcome && outcome->succeeded && picturesOnDisk(*outcome)) {
+          opening.taken.push_back(*outcome);
+        }
+      }
+      if (!journal.resume(file, reading.wholeLength, &error)) {
+        return {unwritableReason(packagePath, error)};
+      }
+      opening.resumed = true;
+      return opening;
+    }
+  }
+  if (!journal.create(file, identity, &error)) return {unwritableReason(packagePath, error)};
+  return opening;
+}
+
+}  // namespace shopmover

@@ -1,0 +1,56 @@
+#pragma once
+// How a run meets the journal of an earlier run on the same package path:
+// whether there is one and whether it can be taken up, and, when a run
+// starts, the lock on the path and the journal opened anew or taken up.
+// Texts are GBK. Thread-safe as long as each call has its own lock and
+// journal objects.
+
+#include <string>
+#include <vector>
+
+#include "collect/journal/RunJournal.h"
+#include "platform/fileLock.h"
+
+namespace shopmover {
+
+// What to do with the journal of an earlier run.
+enum class JournalChoice {
+  none,     // there should be none: a run is refused when one is found
+  resume,   // take it up: recorded items are not collected again
+  restart,  // discard it and collect everything
+};
+
+struct JournalCheck {
+  enum class State {
+    none,          // no journal: a run simply starts
+    resumable,     // an unfinished run of the same list and options
+    notResumable,  // unreadable, or of another list or other options: `reason` says why
+    busy,          // a run is writing this package now: `reason` says so
+  };
+  State state = State::none;
+  int done = 0;  // items the journal holds rows for
+  int total = 0;
+  std::string reason;
+};
+
+// Reads the journal beside `packagePath` for a run of `current`. Leaves
+// nothing behind on the disk.
+JournalCheck checkJournal(const std::string& packagePath, const RunIdentity& current);
+
+struct JournalOpening {
+  std::string refusal;   // why the run may not start; empty when it may
+  bool resumed = false;  // an earlier journal was taken up
+  // The recorded items whose rows are taken over, in list order: the last
+  // record of their row succeeded and every picture file it names is there.
+  std::vector<ItemOutcome> taken;
+};
+
+// Takes the lock on the path into `lock`, then opens `journal` as `choice`
+// says: a new journal of `identity`, or the earlier one after its last whole
+// record. Refused when another run holds the lock, when a journal stands in
+// the way of `none`, when the journal cannot be taken up, or when it cannot
+// be written.
+JournalOpening openJournal(const std::string& packagePath, const RunIdentity& identity,
+                           JournalChoice choice, FileLock& lock, RunJournal& journal);
+
+}  // namespace shopmover

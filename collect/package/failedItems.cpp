@@ -1,0 +1,68 @@
+#include "collect/package/failedItems.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "collect/package/packagePath.h"
+#include "platform/codePage.h"
+#include "platform/runDirectory.h"
+#include "itemlist/listFile.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+namespace {
+
+std::string reasonText(const FailedItem& failed) {
+  switch (failed.failure) {
+    case ItemFailure::refusedByEveryKey:
+      return gbk("每一组App都被淘宝接口拒绝（") + failed.gatewayMessage + gbk("）");
+    case ItemFailure::gatewayError:
+      return gbk("淘宝接口没有应答或应答无法读取");
+    case ItemFailure::noTitle:
+      return gbk("接口返回的宝贝没有标题");
+    case ItemFailure::stopped:
+      return gbk("采集已停止");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string failedItemMessage(const FailedItem& failed, int workerNumber, int total) {
+  return gbk(" 线程：" + formatInteger(workerNumber) + " 第：" + formatInteger(failed.row) + "/" +
+             formatInteger(total) + " 个宝贝 采集失败！ID：") +
+         failed.item.itemId + gbk(" 标题：") + failed.item.title + gbk(" 原因：") +
+         reasonText(failed) + "\r\n";
+}
+
+std::string failedListPath(std::string_view packagePath) {
+  const PackagePath split = splitPackagePath(packagePath);
+  return split.dir + split.baseName + ".failed.txt";
+}
+
+FailedList keepFailedItems(std::string_view packagePath, std::vector<FailedItem> failed) {
+  const std::string path = failedListPath(packagePath);
+  if (failed.empty()) {
+    // An old list would offer items of an earlier run.
+    std::error_code ignored;
+    std::filesystem::remove(pathFromGbk(path), ignored);
+    return {};
+  }
+  std::sort(failed.begin(), failed.end(),
+            [](const FailedItem& a, const FailedItem& b) { return a.row < b.row; });
+  std::vector<ItemListRow> rows;
+  for (const FailedItem& item : failed) {
+    rows.push_back({item.item.title, item.item.price, item.item.link, item.item.itemId});
+  }
+  std::string error;
+  if (!writeListFile(pathFromGbk(path), rows, &error)) {
+    return {{},
+            gbk(" 采集失败的宝贝列表无法写入：") + path + gbk("：") + utf8ToGbk(error) + "\r\n"};
+  }
+  return {path, gbk(" 采集失败的 " + formatInteger(static_cast<long long>(failed.size())) +
+                    " 个宝贝已写入列表：") +
+                    path + "\r\n"};
+}
+
+}  // namespace shopmover

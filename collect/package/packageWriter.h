@@ -1,0 +1,31 @@
+#pragma once
+// The data package CSV in the Taobao Assistant 4.X and 5.X layouts: GBK,
+// CR LF, well formed per RFC 4180 (46 fields a row in layout 4, 47 in
+// layout 5). Pure functions except writePackageFile; all thread-safe.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "collect/item/ItemRecord.h"
+#include "collect/options/Settings.h"
+
+namespace shopmover {
+
+// The header lines of the layout, CR LF included.
+std::string packageHeader(PackageFormat format);
+
+// One package row, CR LF included. Values go in as the record holds them
+// (the content rules have prepared them); a quoted column has its double
+// quotes doubled, except the description, whose quotes the cleaning already
+// doubled; a bare column is quoted only when its value holds a comma, a
+// double quote, CR or LF. `mallHost` makes the item link of layout 4.
+std::string packageRow(const ItemRecord& item, PackageFormat format, std::string_view mallHost);
+
+// Writes header + rows (concatenated packageRow texts) to `file` in one piece
+// through a temporary file, so a failed write leaves any previous file whole.
+// On failure returns false with the reason (UTF-8) in `error`.
+bool writePackageFile(const std::filesystem::path& file, PackageFormat format,
+                      std::string_view rows, std::string* error = nullptr);
+
+}  // namespace shopmover

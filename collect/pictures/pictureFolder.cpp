@@ -1,0 +1,59 @@
+#include "collect/pictures/pictureFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace shopmover {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDescriptionNameDigits = 16;
+
+bool isDescriptionPicture(const fs::directory_entry& entry) {
+  std::error_code error;
+  if (!entry.is_regular_file(error)) return false;
+  const std::string name = entry.path().filename().string();
+  const size_t dot = name.find('.');
+  return dot == kDescriptionNameDigits && dot + 1 < name.size() &&
+         std::all_of(name.begin(), name.begin() + kDescriptionNameDigits,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool isDescriptionFolder(const fs::directory_entry& entry) {
+  std::error_code error;
+  if (!entry.is_directory(error) || entry.is_symlink(error)) return false;
+  fs::directory_iterator pictures(entry.path(), error);
+  if (error) return false;
+  return std::all_of(fs::begin(pictures), fs::end(pictures), isDescriptionPicture);
+}
+
+bool isMainPicture(const fs::directory_entry& entry) {
+  std::error_code error;
+  return entry.is_regular_file(error) && entry.path().extension() == ".tbi";
+}
+
+}  // namespace
+
+size_t clearPictureFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return 0;
+  // Chosen first and removed afterwards, so the listing never sees its
+  // folder change under it.
+  std::vector<fs::path> doomed;
+  for (const fs::directory_entry& entry : entries) {
+    if (isMainPicture(entry) || isDescriptionFolder(entry)) doomed.push_back(entry.path());
+  }
+  size_t removed = 0;
+  for (const fs::path& path : doomed) {
+    std::error_code ignored;
+    if (fs::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1)) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace shopmover

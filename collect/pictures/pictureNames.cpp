@@ -1,0 +1,103 @@
+#include "collect/pictures/pictureNames.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "collect/item/md5.h"
+#include "collect/package/packagePath.h"
+#include "platform/localClock.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+namespace {
+
+std::string upperHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+struct TypeSignature {
+  std::string_view leadingHex;
+  std::string_view type;
+};
+
+// Checked in this order; the first prefix that matches names the type.
+constexpr TypeSignature kTypeSignatures[] = {
+    {"FFD8", "jpg"},
+    {"0000020000", "tga"},
+    {"0000100000", "tga"},
+    {"474946383961", "gif"},
+    {"474946383761", "gif"},
+    {"89504E47", "png"},
+    {"424D", "bmp"},
+    {"0A", "pcx"},
+    {"4D4D", "tiff"},
+    {"4949", "tiff"},
+    {"0000010001002020", "ico"},
+    {"0000020001002020", "cur"},
+    {"464F524D", "iff"},
+    {"52494646", "ani"},
+};
+
+}  // namespace
+
+std::string md5Short(std::string_view text) { return md5Hex(text).substr(8, 16); }
+
+std::string millisecondStamp() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  // The local wall-clock time read as if it were UTC, less the eight hours
+  // that separate the counting origin from 1970-01-01 00:00:00.
+  const long long localSeconds = localWallClockSeconds(system_clock::to_time_t(now)) - 8 * 3600;
+  const long long millisecond = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return formatInteger(localSeconds * 1000 + millisecond);
+}
+
+std::string pictureType(std::string_view bytes) {
+  const std::string leadingHex = upperHex(bytes.substr(0, 10));
+  for (const TypeSignature& signature : kTypeSignatures) {
+    if (leadingHex.starts_with(signature.leadingHex)) {
+      return std::string(signature.type);
+    }
+  }
+  // Ten hex digits are the first five bytes.
+  return leadingHex.substr(0, 10) + ".JPG";
+}
+
+std::string percentEncode(std::string_view text) {
+  const std::string hex = upperHex(text);
+  std::string encoded;
+  encoded.reserve(text.size() * 3);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    encoded += '%';
+    encoded.append(hex, i, 2);
+  }
+  return encoded;
+}
+
+std::string descriptionFolderName(std::string_view title) {
+  static constexpr std::string_view kDropped = "/\\.% :*?\"<>|\x7F";
+  std::string name(title);
+  for (char c : kDropped) name = replaceAll(name, std::string_view(&c, 1), "");
+  for (char c = 0x01; c < 0x20; ++c) name = replaceAll(name, std::string_view(&c, 1), "");
+  name = replaceAll(name, std::string_view("\0", 1), "");
+  // A device name would make the folder the device itself on Windows.
+  if (isReservedDeviceName(name)) name += "_";
+  return name;
+}
+
+std::string PictureNamer::nextName(std::string_view title, std::string_view itemId) {
+  std::string hashed = millisecondStamp();
+  hashed += title;
+  hashed += itemId;
+  hashed += formatInteger(static_cast<long long>(serial_.fetch_add(1)));
+  return md5Hex(hashed);
+}
+
+}  // namespace shopmover

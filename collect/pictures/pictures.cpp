@@ -1,0 +1,105 @@
+#include "collect/pictures/pictures.h"
+
+#include <fstream>
+
+#include "collect/package/packagePath.h"
+#include "collect/pictures/pictureNames.h"
+#include "platform/runDirectory.h"
+#include "text/XmlDocument.h"
+#include "text/gbkText.h"
+
+namespace shopmover {
+namespace {
+
+bool isLayout4(PackageFormat format) { return format == PackageFormat::assistant4; }
+
+std::string progress(long long done, long long total) {
+  return formatInteger(done) + "/" + formatInteger(total);
+}
+
+// The reply lists the main pictures under "item_imgs" and the property
+// pictures under "prop_imgs"; both are stored the same way, as .tbi files
+// named afresh for each picture.
+struct PictureList {
+  std::string_view path;
+  std::string_view kind;  // UTF-8 caption in the log lines
+  bool withProperties;
+};
+
+// Stores the pictures of one list and returns how many were left out. A
+// picture that comes back empty is read once more; one still empty, or one
+// whose file cannot be written, is left out of the picture text, so that the
+// listing tool never takes an empty file for the item's picture; the main
+// pictures that remain are numbered without gaps.
+int storeListedPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job,
+                        const PictureList& list) {
+  const std::string itemProgress = progress(job.row, job.total);
+  const std::string kind(list.kind);
+  job.worker.log(gbk("  开始下载 第：" + itemProgress + "  个宝贝   " + kind + "！\r\n"));
+  const int count = reply.childCount(list.path);
+  int stored = 0;
+  for (int i = 1; i <= count; ++i) {
+    job.worker.log(gbk("  正在下载 第：" + progress(i, count) + "  张 " + kind + "... \r\n"));
+    const std::string picture = std::string(list.path) + "/@" + formatInteger(i);
+    const std::string address = reply.valueAt(picture + "/url");
+    std::string bytes = job.worker.fetchPicture(address);
+    if (bytes.empty()) bytes = job.worker.fetchPicture(address);
+    const std::string name = job.namer.nextName(item.title, item.num_iid);
+    const std::string file = job.pictureFolder + std::string(pathSeparator()) + name + ".tbi";
+    if (bytes.empty() || !writePictureFile(file, bytes)) {
+      job.worker.log(gbk("  第：" + itemProgress + " 个宝贝（ID：") + item.num_iid +
+                     gbk("） 第 " + formatInteger(i) + " 张" + kind +
+                         (bytes.empty() ? "下载失败" : "无法保存") + "，已从数据包中略去\r\n"));
+      continue;
+    }
+    ++stored;
+    item.pictures +=
+        list.withProperties
+            ? propertyPictureEntry(name, reply.valueAt(picture + "/properties"), job.format)
+            : mainPictureEntry(name, stored, job.format);
+    item.pictureFiles.push_back(file);
+  }
+  job.worker.log(gbk("  下载完毕 第：" + itemProgress + "  个宝贝   " + kind + "！\r\n"));
+  return count - stored;
+}
+
+}  // namespace
+
+bool writePictureFile(const std::string& gbkPath, std::string_view bytes) {
+  // Pictures are written plainly, without the flush to disk that the package
+  // file gets: a run stores thousands of them.
+  std::ofstream file(pathFromGbk(gbkPath), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return !file.fail();
+}
+
+std::string mainPictureEntry(std::string_view name, int number, PackageFormat format) {
+  std::string entry(name);
+  entry += isLayout4(format) ? ":0:" : ":1:";
+  entry += formatInteger(number - 1);
+  entry += ":|;";
+  return entry;
+}
+
+std::string propertyPictureEntry(std::string_view name, std::string_view properties,
+                                 PackageFormat format) {
+  std::string entry(name);
+  entry += isLayout4(format) ? ":1:0:" : ":2:0:";
+  entry += properties;
+  entry += "|;";
+  return entry;
+}
+
+int mainPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job) {
+  item.pictures.clear();
+  return storeListedPictures(item, reply, job,
+                             {"item_get_response/item/item_imgs", "宝贝主图数据", false});
+}
+
+int propertyPictures(ItemRecord& item, const XmlDocument& reply, const PictureJob& job) {
+  return storeListedPictures(item, reply, job,
+                             {"item_get_response/item/prop_imgs", "销售属性图片数据", true});
+}
+
+}  // namespace shopmover
