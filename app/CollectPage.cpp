@@ -32,13 +32,13 @@ struct ModeTexts {
 
 ModeTexts textsOf(SourceMode mode) {
   switch (mode) {
-    case SourceMode::SingleItem:
+    case SourceMode::singleItem:
       return {"宝贝地址：", "请输入宝贝地址"};
-    case SourceMode::List:
+    case SourceMode::list:
       return {"列表地址：", "请输入列表地址"};
-    case SourceMode::Store:
+    case SourceMode::store:
       return {"店铺地址：", "请输入店铺地址"};
-    case SourceMode::None:
+    case SourceMode::none:
       break;
   }
   return {"宝贝地址：", ""};
@@ -56,7 +56,7 @@ CollectPage::CollectPage(QWidget* parent)
     : QWidget(parent),
       model_(new ItemListModel(this)),
       logBox_(new LogBox(this)),
-      addressCaption_(new QLabel(QString::fromUtf8(textsOf(SourceMode::None).caption), this)),
+      addressCaption_(new QLabel(QString::fromUtf8(textsOf(SourceMode::none).caption), this)),
       addressBox_(new QLineEdit(this)),
       addButton_(button(QStringLiteral("添加到列表"), QStringLiteral("添加到列表"), this)),
       listView_(new ItemListView(*model_, this)),

@@ -153,7 +153,7 @@ class CollectPage : public QWidget {
   ListKeeper listKeeper_;
   std::function<bool()> runGate_;
 
-  SourceMode sourceMode_ = SourceMode::None;
+  SourceMode sourceMode_ = SourceMode::none;
   mutable std::mutex packagePathLock_;
   PackagePath packagePath_;
 

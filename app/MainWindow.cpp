@@ -27,24 +27,24 @@ struct ToolBarEntry {
   const char* icon;
   const char* bannerText;
   Page page;
-  SourceMode mode;  // None: the item leaves the source mode alone
+  SourceMode mode;  // none: the item leaves the source mode alone
 };
 
 constexpr ToolBarEntry kToolBarEntries[] = {
-    {"开始页面", "toolbar1-start", "", kStartPage, SourceMode::None},
+    {"开始页面", "toolbar1-start", "", kStartPage, SourceMode::none},
     {"单个采集", "toolbar2-single",
      "【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个", kCollectPage,
-     SourceMode::SingleItem},
+     SourceMode::singleItem},
     {"列表采集", "toolbar3-list",
      "【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集", kCollectPage,
-     SourceMode::List},
+     SourceMode::list},
     {"店铺采集", "toolbar4-store",
      "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集", kCollectPage,
-     SourceMode::Store},
+     SourceMode::store},
     {"下载配置", "toolbar5-settings", "可以对采集的一些信息进行设置", kConfigPage,
-     SourceMode::None},
-    {"使用帮助", "toolbar6-help", "", kHelpPage, SourceMode::None},
-    {"退出系统", "toolbar7-exit", "", kStartPage, SourceMode::None},
+     SourceMode::none},
+    {"使用帮助", "toolbar6-help", "", kHelpPage, SourceMode::none},
+    {"退出系统", "toolbar7-exit", "", kStartPage, SourceMode::none},
 };
 // The last item asks to exit; banner and page stay as they are.
 constexpr int kExitItem = 7;
@@ -138,7 +138,7 @@ void MainWindow::runToolbarItem(int item) {
   }
   currentItem_ = item;
   banner_->display(bannerPicture(item), QString::fromUtf8(entry.bannerText));
-  if (entry.mode != SourceMode::None) collectPage_->chooseSourceMode(entry.mode);
+  if (entry.mode != SourceMode::none) collectPage_->chooseSourceMode(entry.mode);
   pages_->setCurrentIndex(entry.page);
 }
 

@@ -31,9 +31,9 @@ class TerminalListHost final : public ListHost {
 };
 
 std::optional<SourceMode> sourceModeNamed(std::string_view name) {
-  if (name == "item") return SourceMode::SingleItem;
-  if (name == "list") return SourceMode::List;
-  if (name == "store") return SourceMode::Store;
+  if (name == "item") return SourceMode::singleItem;
+  if (name == "list") return SourceMode::list;
+  if (name == "store") return SourceMode::store;
   return std::nullopt;
 }
 

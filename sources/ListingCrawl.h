@@ -56,7 +56,7 @@ class ListingCrawl {
 
   mutable std::mutex lock_;
   std::condition_variable allDone_;
-  SourceMode mode_ = SourceMode::None;
+  SourceMode mode_ = SourceMode::none;
   CrawlSettings settings_;
   // A page came back as a login or verification page: no more pages are
   // handed out and no finish line is logged.

@@ -4,10 +4,10 @@
 namespace shopmover {
 
 enum class SourceMode {
-  None,        // nothing chosen yet (start-up)
-  SingleItem,  // "单品": one item page
-  List,        // "列表": a category listing page of a store
-  Store,       // "店铺": any page of a store's own site
+  none,        // nothing chosen yet (start-up)
+  singleItem,  // "单品": one item page
+  list,        // "列表": a category listing page of a store
+  store,       // "店铺": any page of a store's own site
 };
 
 }  // namespace shopmover

@@ -76,7 +76,7 @@ bool crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettin
   const std::string pages = lastPageText(firstPage);
   const double pageCount = readNumber(pages);
   if (!(std::fabs(pageCount) > 1e-7)) {
-    logMessage(host, mode == SourceMode::Store ? "  该店铺未识别到宝贝！\r\n"
+    logMessage(host, mode == SourceMode::store ? "  该店铺未识别到宝贝！\r\n"
                                                : "  该分类未识别到宝贝！\r\n");
     return false;
   }
@@ -120,9 +120,9 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
   CrawlSettings settings;
   PageText firstPage;
   switch (mode) {
-    case SourceMode::SingleItem:
+    case SourceMode::singleItem:
       return addSingleItem(address, host);
-    case SourceMode::Store: {
+    case SourceMode::store: {
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);
       if (settings.storeHost.empty() || settings.storeHost == serviceHostName(services.itemHost) ||
@@ -136,7 +136,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       if (reportUnusablePage(firstPage, searchAddress, host)) return false;
       break;
     }
-    case SourceMode::List: {
+    case SourceMode::list: {
       ListCategory category = classifyListAddress(address);
       if (category.listKey.empty()) {
         logMessage(host, "  分类地址输入不正确，未识别到宝贝！\r\n");
@@ -150,7 +150,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       settings.storeScheme = storeSchemeOf(address);
       break;
     }
-    case SourceMode::None:
+    case SourceMode::none:
       return false;
   }
   return crawlFromFirstPage(firstPage.text, mode, std::move(settings), host, crawl);

@@ -7,8 +7,8 @@ namespace shopmover {
 std::string listingPageAddress(SourceMode mode, const CrawlSettings& settings, int page) {
   const std::string pageText = formatInteger(page);
   const std::string searchPage = settings.storeScheme + settings.storeHost + "/search.htm?&";
-  if (mode == SourceMode::Store) return searchPage + "pageNum=" + pageText;
-  if (mode != SourceMode::List) return {};
+  if (mode == SourceMode::store) return searchPage + "pageNum=" + pageText;
+  if (mode != SourceMode::list) return {};
   switch (settings.listKind) {
     case 1:
       return searchPage + "search=y&scid=" + settings.listKey +

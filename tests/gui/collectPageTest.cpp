@@ -69,7 +69,7 @@ class CollectPageTest : public QObject {
     PageFixture fixture;
     QLineEdit* box = fixture.page.addressBox();
     QCOMPARE(box->objectName(), QStringLiteral("编辑框1"));
-    fixture.page.chooseSourceMode(SourceMode::SingleItem);
+    fixture.page.chooseSourceMode(SourceMode::singleItem);
     QCOMPARE(box->placeholderText(), QStringLiteral("请输入宝贝地址"));
     QVERIFY(box->text().isEmpty());
 
@@ -79,9 +79,9 @@ class CollectPageTest : public QObject {
     QTest::mouseClick(box, Qt::LeftButton);
     QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(box, &focusOut);
-    fixture.page.chooseSourceMode(SourceMode::SingleItem);
+    fixture.page.chooseSourceMode(SourceMode::singleItem);
     QCOMPARE(box->text(), QStringLiteral("http://shop1/index.htm"));
-    fixture.page.chooseSourceMode(SourceMode::List);
+    fixture.page.chooseSourceMode(SourceMode::list);
     QVERIFY(box->text().isEmpty());
     QCOMPARE(box->placeholderText(), QStringLiteral("请输入列表地址"));
   }
@@ -89,7 +89,7 @@ class CollectPageTest : public QObject {
   void addingAnItemPageAppendsItsRowAndCountsIt() {
     PageFixture fixture;
     const sim::SimItem& item = fixture.sim.catalogue().items.at(3);
-    fixture.page.chooseSourceMode(SourceMode::SingleItem);
+    fixture.page.chooseSourceMode(SourceMode::singleItem);
     const QString address = QString::fromStdString(fixture.sim.itemPageAddress(item.id));
     fixture.page.addressBox()->setText(address);
 
@@ -117,7 +117,7 @@ class CollectPageTest : public QObject {
     options.itemCount = 45;
     options.itemsPerPage = 10;
     PageFixture fixture(options);
-    fixture.page.chooseSourceMode(SourceMode::Store);
+    fixture.page.chooseSourceMode(SourceMode::store);
     fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
 
     click(fixture.page.addButton());

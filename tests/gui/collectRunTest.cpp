@@ -249,7 +249,7 @@ class CollectRunTest : public QObject {
   void enterInTheAddressBoxAdds() {
     PageFixture fixture;
     const sim::SimItem& item = fixture.sim.catalogue().items.at(2);
-    fixture.page.chooseSourceMode(SourceMode::SingleItem);
+    fixture.page.chooseSourceMode(SourceMode::singleItem);
     fixture.page.addressBox()->setText(
         QString::fromStdString(fixture.sim.itemPageAddress(item.id)));
     QTest::keyClick(fixture.page.addressBox(), Qt::Key_Return);

@@ -73,7 +73,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->toolBar()->selectedItem(), 1);
     QCOMPARE(pageTitle(*window), QStringLiteral("开始"));
     QCOMPARE(window->banner()->picture(), QStringLiteral(":/shopmover/banner1.svg"));
-    QCOMPARE(window->collectPage()->sourceMode(), SourceMode::None);
+    QCOMPARE(window->collectPage()->sourceMode(), SourceMode::none);
     QVERIFY(window->collectPage()->addressBox()->text().isEmpty());
     QCOMPARE(window->size(), QSize(703, 588));
   }
@@ -89,28 +89,28 @@ class MainWindowTest : public QObject {
     QTest::addColumn<SourceMode>("mode");
     const QString noCaption = QStringLiteral("宝贝地址：");
     QTest::newRow("1 start page") << 5 << 1 << QStringLiteral("开始") << 1 << QString() << noCaption
-                                  << QString() << SourceMode::None;
+                                  << QString() << SourceMode::none;
     QTest::newRow("2 single item")
         << 0 << 2 << QStringLiteral("采集") << 2
         << QStringLiteral(
                "【单个模式】 就是指定采集一个点宝贝 输入该宝贝地址即可进行采集 可以添加多个")
         << QStringLiteral("宝贝地址：") << QStringLiteral("请输入宝贝地址")
-        << SourceMode::SingleItem;
+        << SourceMode::singleItem;
     QTest::newRow("3 list")
         << 0 << 3 << QStringLiteral("采集") << 3
         << QStringLiteral(
                "【列表模式】 就是仅仅采集某个店铺的一个分类 输入分类的网页地址即可进行采集")
-        << QStringLiteral("列表地址：") << QStringLiteral("请输入列表地址") << SourceMode::List;
+        << QStringLiteral("列表地址：") << QStringLiteral("请输入列表地址") << SourceMode::list;
     QTest::newRow("4 store")
         << 0 << 4 << QStringLiteral("采集") << 4
         << QStringLiteral(
                "【店铺模式】 就是采集整个店铺的所有宝贝 只需输入店铺的首页地址即可进行采集")
-        << QStringLiteral("店铺地址：") << QStringLiteral("请输入店铺地址") << SourceMode::Store;
+        << QStringLiteral("店铺地址：") << QStringLiteral("请输入店铺地址") << SourceMode::store;
     QTest::newRow("5 settings") << 0 << 5 << QStringLiteral("配置") << 5
                                 << QStringLiteral("可以对采集的一些信息进行设置") << noCaption
-                                << QString() << SourceMode::None;
+                                << QString() << SourceMode::none;
     QTest::newRow("6 help") << 0 << 6 << QStringLiteral("帮助") << 6 << QString() << noCaption
-                            << QString() << SourceMode::None;
+                            << QString() << SourceMode::none;
   }
 
   void toolbarItemsSwitchPageBannerAndSourceMode() {
@@ -209,7 +209,7 @@ class MainWindowTest : public QObject {
     click(*window, 3);
     QCOMPARE(window->collectPage()->addressBox()->text(),
              QStringLiteral("http://shop.example/list"));
-    QCOMPARE(window->collectPage()->sourceMode(), SourceMode::List);
+    QCOMPARE(window->collectPage()->sourceMode(), SourceMode::list);
   }
 
   void switchingListToStoreReplacesTypedAddress() {
@@ -221,7 +221,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->collectPage()->addressBox()->placeholderText(),
              QStringLiteral("请输入店铺地址"));
     QCOMPARE(window->collectPage()->addressCaption()->text(), QStringLiteral("店铺地址："));
-    QCOMPARE(window->collectPage()->sourceMode(), SourceMode::Store);
+    QCOMPARE(window->collectPage()->sourceMode(), SourceMode::store);
   }
 
   void exitCancelGoesBackToTheItemAndAsksAgainNextTime() {

@@ -81,7 +81,7 @@ class StartupTest : public QObject {
                 ->isChecked());
     QCOMPARE(window.toolBar()->selectedItem(), 1);
     QCOMPARE(window.pages()->currentIndex(), 0);
-    QCOMPARE(window.collectPage()->sourceMode(), SourceMode::None);
+    QCOMPARE(window.collectPage()->sourceMode(), SourceMode::none);
     QVERIFY(window.trayIcon() != nullptr);
     QCOMPARE(window.trayIcon()->toolTip(), window.windowTitle());
     QVERIFY(window.memoryTrimTimer().isActive());

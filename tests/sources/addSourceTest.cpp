@@ -34,7 +34,7 @@ const std::string kNoStoreItemsMessage = gbk("  该店铺未识别到宝贝！\r
 TEST_F(AddSourceTest, AddressOfBlanksDoesNothingInEveryMode) {
   FixturePages pages("itemId:\"1\", <title>t</title>");
   for (SourceMode mode :
-       {SourceMode::SingleItem, SourceMode::Store, SourceMode::List, SourceMode::None}) {
+       {SourceMode::singleItem, SourceMode::store, SourceMode::list, SourceMode::none}) {
     add("   ", mode);
     add("", mode);
   }
@@ -46,7 +46,7 @@ TEST_F(AddSourceTest, AddressOfBlanksDoesNothingInEveryMode) {
 TEST_F(AddSourceTest, SingleItemPageBecomesOneRowAsTyped) {
   FixturePages pages("<html><TITLE>Shoes </title> var g = {itemId:\"123\", x:1}");
   const std::string address = "http://" + pages.host() + "/item.htm?id=123";
-  add(address, SourceMode::SingleItem);
+  add(address, SourceMode::singleItem);
   EXPECT_EQ(
       host_.list.rows(),
       (std::vector<ItemListRow>{{.title = "Shoes ", .price = "", .link = address, .id = "123"}}));
@@ -57,7 +57,7 @@ TEST_F(AddSourceTest, SingleItemPageBecomesOneRowAsTyped) {
 TEST_F(AddSourceTest, SingleItemTitleHasItsReferencesDecodedOnce) {
   FixturePages pages(
       gbk("<title>H&amp;M&amp;amp;&#x540C;款&apos;&#99999999;</title> itemId:\"5\","));
-  add("http://" + pages.host() + "/item.htm?id=5", SourceMode::SingleItem);
+  add("http://" + pages.host() + "/item.htm?id=5", SourceMode::singleItem);
   ASSERT_EQ(host_.list.size(), 1u);
   EXPECT_EQ(host_.list.row(0)->title, gbk("H&M&amp;同款'&#99999999;"));
 }
@@ -65,9 +65,9 @@ TEST_F(AddSourceTest, SingleItemTitleHasItsReferencesDecodedOnce) {
 TEST_F(AddSourceTest, SingleItemListedAlreadyIsSkippedAndSaidSo) {
   FixturePages pages("<title>Shoes</title> itemId:\"123\",");
   const std::string address = "http://" + pages.host() + "/item.htm?id=123";
-  add(address, SourceMode::SingleItem);
+  add(address, SourceMode::singleItem);
   EXPECT_TRUE(messages().empty());
-  add(address + "&again", SourceMode::SingleItem);
+  add(address + "&again", SourceMode::singleItem);
   EXPECT_EQ(
       host_.list.rows(),
       (std::vector<ItemListRow>{{.title = "Shoes", .price = "", .link = address, .id = "123"}}));
@@ -82,9 +82,9 @@ TEST_F(AddSourceTest, VerificationPageInsteadOfTheItemOrListingIsSaidSoAndNotRea
           "<script>url: \"/_____tmd_____/punish?x5secdata=1\"</script>"));
   const std::string item = "http://" + pages.host() + "/item.htm?id=123";
   const std::string list = "http://" + pages.host() + "/search.htm?search=y&scid=5&x=1";
-  add(item, SourceMode::SingleItem);
-  add("http://" + pages.host() + "/index.htm", SourceMode::Store);
-  add(list, SourceMode::List);
+  add(item, SourceMode::singleItem);
+  add("http://" + pages.host() + "/index.htm", SourceMode::store);
+  add(list, SourceMode::list);
   const auto refused = [](const std::string& address) {
     return gbk("  淘宝要求滑块验证，本页未读取：") + address + "\r\n";
   };
@@ -103,10 +103,10 @@ TEST_F(AddSourceTest, SingleItemWithoutIdOrTitleIsNotRecognised) {
        {"itemId:\"123\", no title here", "<title>Shoes</title> itemId: 123",
         "itemId:\" \", <title>Shoes</title>", "itemId:\"1\", <title> </title>"}) {
     FixturePages pages(page);
-    add("http://" + pages.host() + "/item.htm", SourceMode::SingleItem);
+    add("http://" + pages.host() + "/item.htm", SourceMode::singleItem);
   }
   // Nothing listens there: the page is unread, not a wrong address.
-  add("http://127.0.0.1:1/item.htm", SourceMode::SingleItem);
+  add("http://127.0.0.1:1/item.htm", SourceMode::singleItem);
   std::vector<std::string> expected(4, notRecognised);
   expected.push_back(
       gbk("  页面读取失败（没有内容、超时或无法连接）：http://127.0.0.1:1/item.htm\r\n"));
@@ -123,7 +123,7 @@ TEST_F(AddSourceTest, StoreAddressWithoutHostOrOnItemOrMallHostIsRefusedWithoutF
         "http://" + pages.host() + "/index.htm", "https://" + pages.host() + "/index.htm",
         std::string("http://item.test/item.htm?id=1"),
         std::string("https://item.test/item.htm?spm=a1z10&id=1")}) {
-    EXPECT_FALSE(addSourceToList(address, SourceMode::Store, services_, host_, crawl_)) << address;
+    EXPECT_FALSE(addSourceToList(address, SourceMode::store, services_, host_, crawl_)) << address;
   }
   EXPECT_EQ(messages(), std::vector<std::string>(6, kStoreMessage));
   EXPECT_TRUE(pages.requested().empty());
@@ -140,16 +140,16 @@ TEST_F(AddSourceTest, ResultSaysWhetherTheAddressWasRecognised) {
     bool recognised;
   };
   const Case cases[] = {
-      {"  ", SourceMode::SingleItem, false},
-      {"http://" + item.host() + "/item.htm?id=1", SourceMode::SingleItem, true},
-      {"http://" + empty.host() + "/item.htm?id=1", SourceMode::SingleItem, false},
-      {"http://" + item.host() + "/x", SourceMode::None, false},
-      {"http://" + store.host() + "/index.htm", SourceMode::Store, true},
-      {"http://" + empty.host() + "/index.htm", SourceMode::Store, false},
-      {"http://item.test/item.htm?id=1", SourceMode::Store, false},
-      {"http://" + store.host() + "/search.htm?a=1&scid=5&", SourceMode::List, true},
-      {"http://" + store.host() + "/index.htm", SourceMode::List, false},
-      {"http://" + empty.host() + "/category-9.htm", SourceMode::List, false},
+      {"  ", SourceMode::singleItem, false},
+      {"http://" + item.host() + "/item.htm?id=1", SourceMode::singleItem, true},
+      {"http://" + empty.host() + "/item.htm?id=1", SourceMode::singleItem, false},
+      {"http://" + item.host() + "/x", SourceMode::none, false},
+      {"http://" + store.host() + "/index.htm", SourceMode::store, true},
+      {"http://" + empty.host() + "/index.htm", SourceMode::store, false},
+      {"http://item.test/item.htm?id=1", SourceMode::store, false},
+      {"http://" + store.host() + "/search.htm?a=1&scid=5&", SourceMode::list, true},
+      {"http://" + store.host() + "/index.htm", SourceMode::list, false},
+      {"http://" + empty.host() + "/category-9.htm", SourceMode::list, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(addSourceToList(c.address, c.mode, services_, host_, crawl_), c.recognised)
@@ -160,8 +160,8 @@ TEST_F(AddSourceTest, ResultSaysWhetherTheAddressWasRecognised) {
 
 TEST_F(AddSourceTest, ListAddressWithoutCategoryKeyIsRefusedWithoutFetching) {
   FixturePages pages("anything");
-  add("http://" + pages.host() + "/search.htm?scid=5&x=1", SourceMode::List);
-  add("http://" + pages.host() + "/index.htm", SourceMode::List);
+  add("http://" + pages.host() + "/search.htm?scid=5&x=1", SourceMode::list);
+  add("http://" + pages.host() + "/index.htm", SourceMode::list);
   EXPECT_EQ(messages(),
             std::vector<std::string>(2, gbk("  分类地址输入不正确，未识别到宝贝！\r\n")));
   EXPECT_TRUE(pages.requested().empty());
@@ -170,9 +170,9 @@ TEST_F(AddSourceTest, ListAddressWithoutCategoryKeyIsRefusedWithoutFetching) {
 TEST_F(AddSourceTest, EmptyPageIsReportedAsUnreadNamingItsAddress) {
   FixturePages pages("");
   const std::string base = "http://" + pages.host();
-  add(base + "/item.htm?id=1", SourceMode::SingleItem);
-  add(base + "/index.htm", SourceMode::Store);
-  add(base + "/list.htm?a=1&catId=7&b=2", SourceMode::List);
+  add(base + "/item.htm?id=1", SourceMode::singleItem);
+  add(base + "/index.htm", SourceMode::store);
+  add(base + "/list.htm?a=1&catId=7&b=2", SourceMode::list);
   const std::string unread = gbk("  页面读取失败（没有内容、超时或无法连接）：");
   EXPECT_EQ(messages(),
             (std::vector<std::string>{unread + base + "/item.htm?id=1\r\n",
@@ -201,7 +201,7 @@ TEST_F(AddSourceTest, PagerDecidesWhetherACrawlStarts) {
     FixturePages pages(gbk("共搜索到<span> 60 </span>个符合条件的商品。") + c.pager);
     RecordingHost host;
     ListingCrawl crawl(host, "item.test");
-    addSourceToList("http://" + pages.host() + "/index.htm", SourceMode::Store, services_, host,
+    addSourceToList("http://" + pages.host() + "/index.htm", SourceMode::store, services_, host,
                     crawl);
     crawl.waitUntilDone();
     const std::vector<std::string> logged = host.messages();
@@ -229,8 +229,8 @@ TEST_F(AddSourceTest, PagerDecidesWhetherACrawlStarts) {
 
 TEST_F(AddSourceTest, ListWithoutPagesSaysCategoryAndStoreSaysStore) {
   FixturePages pages(gbk("共搜索到<span>0</span>个符合条件的商品。"));
-  add("http://" + pages.host() + "/index.htm", SourceMode::Store);
-  add("http://" + pages.host() + "/list.htm?a=1&catId=7&b=2", SourceMode::List);
+  add("http://" + pages.host() + "/index.htm", SourceMode::store);
+  add("http://" + pages.host() + "/list.htm?a=1&catId=7&b=2", SourceMode::list);
   const std::string count = gbk("  共搜索到：0 个商品\r\n");
   EXPECT_EQ(messages(), (std::vector<std::string>{count, kNoStoreItemsMessage, count,
                                                   gbk("  该分类未识别到宝贝！\r\n")}));
@@ -242,8 +242,8 @@ TEST_F(AddSourceTest, HugePageWithoutItemsEndsInTheNoItemsOutcome) {
   while (page.size() < 10'000'000) page += "<a title=\"x\" href=\"i.htm?id=1\" target=\"_blank\">";
   page += gbk("到第");
   FixturePages pages(page);
-  add("http://" + pages.host() + "/item.htm", SourceMode::SingleItem);
-  add("http://" + pages.host() + "/index.htm", SourceMode::Store);
+  add("http://" + pages.host() + "/item.htm", SourceMode::singleItem);
+  add("http://" + pages.host() + "/index.htm", SourceMode::store);
   const std::vector<std::string> logged = messages();
   ASSERT_GE(logged.size(), 3u);
   EXPECT_EQ(logged[0], gbk("  地址输入不正确，未识别到宝贝！\r\n"));

@@ -86,11 +86,11 @@ TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
     size_t rows;
   };
   const Pasted pasted[] = {
-      {"store", server.storeAddress(), SourceMode::Store, server.catalogue().items.size()},
+      {"store", server.storeAddress(), SourceMode::store, server.catalogue().items.size()},
       {"item, id after other query values",
        "https://" + server.itemHost() + "/item.htm?spm=a1z10.1-c.w4002&id=" + first.id,
-       SourceMode::SingleItem, 1},
-      {"category", server.listAddress(1, first.categoryIds.front()), SourceMode::List, 0},
+       SourceMode::singleItem, 1},
+      {"category", server.listAddress(1, first.categoryIds.front()), SourceMode::list, 0},
   };
   for (const Pasted& paste : pasted) {
     SCOPED_TRACE(paste.what);
@@ -117,7 +117,7 @@ TEST_F(ListingCrawlTest, StoreOfEachTemplateListsEveryItemOnce) {
     sim::SimServer server({.seed = 7, .itemCount = 250, .pageTemplate = pageTemplate});
     RecordingHost host;
     ListingCrawl crawl(host, server.itemHost());
-    addSourceToList(server.storeAddress(), SourceMode::Store, servicesOf(server), host, crawl);
+    addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
     crawl.waitUntilDone();
 
     expectEveryItemOnceAsServed(host.list.rows(), allItems(server), server.itemHost());
@@ -147,7 +147,7 @@ TEST_F(ListingCrawlTest, CategoryByEachAddressFormListsItsItems) {
     RecordingHost host;
     ListingCrawl crawl(host, server.itemHost());
     const std::string address = server.listAddress(f.form, category.id);
-    addSourceToList(address, SourceMode::List, servicesOf(server), host, crawl);
+    addSourceToList(address, SourceMode::list, servicesOf(server), host, crawl);
     crawl.waitUntilDone();
     expectEveryItemOnceAsServed(host.list.rows(), items, server.itemHost());
     EXPECT_EQ(crawl.settings().listKind, f.listKind);
@@ -159,7 +159,7 @@ TEST_F(ListingCrawlTest, PagesOfADroppingStoreAreReportedUnreadNeverAsWrongAddre
   sim::SimServer server({.itemCount = 200, .itemsPerPage = 5, .dropShare = 0.3});
   RecordingHost host;
   ListingCrawl crawl(host, server.itemHost());
-  addSourceToList(server.storeAddress(), SourceMode::Store, servicesOf(server), host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
   crawl.waitUntilDone();
   const std::string unread = gbk("  页面读取失败（没有内容、超时或无法连接）：");
   const std::vector<std::string> messages = host.messages();
@@ -185,7 +185,7 @@ TEST_F(ListingCrawlTest, ThreePagesAreReadByThreeThreadsEachOnce) {
   sim::SimServer server({.itemCount = 60, .itemsPerPage = 20});
   RecordingHost host;
   ListingCrawl crawl(host, server.itemHost());
-  addSourceToList(server.storeAddress(), SourceMode::Store, servicesOf(server), host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
   crawl.waitUntilDone();
 
   const std::vector<std::string> messages = host.messages();
@@ -218,13 +218,13 @@ TEST_F(ListingCrawlTest, OtherAddsDuringACrawlLeaveItsSettingsAlone) {
   RecordingHost host;
   ListingCrawl crawl(host, server.itemHost());
   const ServiceConfig services = servicesOf(server);
-  addSourceToList(server.storeAddress(), SourceMode::Store, services, host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::store, services, host, crawl);
   const CrawlSettings started = crawl.settings();
 
   const sim::SimItem& first = server.catalogue().items.front();
-  addSourceToList(server.itemPageAddress(first.id), SourceMode::SingleItem, services, host, crawl);
-  addSourceToList(server.baseUrl() + "/search.htm?scid=5", SourceMode::List, services, host, crawl);
-  addSourceToList("http://" + server.itemHost() + "/x", SourceMode::Store, services, host, crawl);
+  addSourceToList(server.itemPageAddress(first.id), SourceMode::singleItem, services, host, crawl);
+  addSourceToList(server.baseUrl() + "/search.htm?scid=5", SourceMode::list, services, host, crawl);
+  addSourceToList("http://" + server.itemHost() + "/x", SourceMode::store, services, host, crawl);
   EXPECT_EQ(crawl.settings().storeHost, started.storeHost);
   EXPECT_EQ(crawl.settings().pageTotal, started.pageTotal);
   crawl.waitUntilDone();
@@ -255,8 +255,8 @@ TEST_F(ListingCrawlTest, SecondListingAddDuringACrawlTakesOverTheRunningThreads)
   RecordingHost host;
   ListingCrawl crawl(host, server.itemHost());
   const ServiceConfig services = servicesOf(server);
-  addSourceToList(server.storeAddress(), SourceMode::Store, services, host, crawl);
-  addSourceToList(server.listAddress(1, category.id), SourceMode::List, services, host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::store, services, host, crawl);
+  addSourceToList(server.listAddress(1, category.id), SourceMode::list, services, host, crawl);
   crawl.waitUntilDone();
 
   const CrawlSettings settings = crawl.settings();
@@ -309,19 +309,19 @@ TEST_F(ListingCrawlTest, ItemsListedAlreadyAreSkippedByEveryKindOfAdd) {
   const sim::SimItem& first = server.catalogue().items.front();
 
   // A single item first: its page in the crawl brings it again.
-  addSourceToList(server.itemPageAddress(first.id), SourceMode::SingleItem, services, host, crawl);
-  addSourceToList(server.storeAddress(), SourceMode::Store, services, host, crawl);
+  addSourceToList(server.itemPageAddress(first.id), SourceMode::singleItem, services, host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::store, services, host, crawl);
   crawl.waitUntilDone();
   EXPECT_EQ(host.list.size(), 60u);
   EXPECT_EQ(skippedCounts(host.messages()), std::vector<size_t>{1});
 
   // The store again, then one of its categories, then the single item again.
   const sim::SimCategory& category = server.catalogue().categories.front();
-  addSourceToList(server.storeAddress(), SourceMode::Store, services, host, crawl);
+  addSourceToList(server.storeAddress(), SourceMode::store, services, host, crawl);
   crawl.waitUntilDone();
-  addSourceToList(server.listAddress(1, category.id), SourceMode::List, services, host, crawl);
+  addSourceToList(server.listAddress(1, category.id), SourceMode::list, services, host, crawl);
   crawl.waitUntilDone();
-  addSourceToList(server.itemPageAddress(first.id), SourceMode::SingleItem, services, host, crawl);
+  addSourceToList(server.itemPageAddress(first.id), SourceMode::singleItem, services, host, crawl);
 
   const std::vector<ItemListRow> rows = host.list.rows();
   EXPECT_EQ(rows.size(), 60u);
@@ -355,7 +355,7 @@ TEST_F(ListingCrawlTest, LoginOrVerificationInsteadOfAPageIsSaidSoAndEndsTheList
           {.itemCount = 250, .pageRefusal = c.refusal, .pagesBeforeRefusal = pagesServed});
       RecordingHost host;
       ListingCrawl crawl(host, server.itemHost());
-      addSourceToList(server.storeAddress(), SourceMode::Store, servicesOf(server), host, crawl);
+      addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
       crawl.waitUntilDone();
 
       std::vector<std::string> pagesRead;
@@ -394,7 +394,7 @@ TEST_F(ListingCrawlTest, LoginInsteadOfAnItemPageIsSaidSo) {
   RecordingHost host;
   ListingCrawl crawl(host, server.itemHost());
   const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
-  addSourceToList(address, SourceMode::SingleItem, servicesOf(server), host, crawl);
+  addSourceToList(address, SourceMode::singleItem, servicesOf(server), host, crawl);
   EXPECT_EQ(host.list.size(), 0u);
   EXPECT_EQ(host.messages(),
             std::vector<std::string>{gbk("  淘宝要求先登录，本页未读取：") + address + "\r\n"});
@@ -410,7 +410,7 @@ TEST_F(ListingCrawlTest, DestroyingACrawlAbandonsThePagesBeingFetched) {
   const auto started = std::chrono::steady_clock::now();
   {
     ListingCrawl crawl(host, server.itemHost());
-    crawl.startListingCrawl(SourceMode::Store, {.storeHost = server.storeHost()}, 10);
+    crawl.startListingCrawl(SourceMode::store, {.storeHost = server.storeHost()}, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the fetches are under way
   }
   // Far less than the stall or the time limit: nobody waited for a page.
