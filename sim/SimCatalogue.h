@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/PictureKind.h"
+
 namespace shopmover::sim {
 
 struct SimSku {
@@ -75,8 +77,6 @@ struct SimAppKey {
   std::string appSecret;
   bool accepted = true;  // false: listed in /app3.xml but unknown to the gateway
 };
-
-enum class PictureKind { jpeg, png, gif, empty, htmlError };
 
 struct SimPicture {
   PictureKind kind = PictureKind::jpeg;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/SimCatalogue.h"
+#include "sim/PictureKind.h"
 
 namespace shopmover::sim {
 
