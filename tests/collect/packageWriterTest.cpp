@@ -65,6 +65,18 @@ ItemRecord fullItem() {
   return item;
 }
 
+// An item with next to nothing: every column that writes a field of the item
+// stands empty (or nearly), every fixed value shows.
+ItemRecord sparseItem() {
+  ItemRecord item;
+  item.num_iid = "2";
+  item.title = "t";
+  item.props = ";";
+  item.skus = ";";
+  item.property_alias = ";";
+  return item;
+}
+
 TEST(PackageHeader, Layout4IsOneLineOf46NamesEndingInABlank) {
   const std::string header = packageHeader(PackageFormat::assistant4);
   EXPECT_EQ(
@@ -119,6 +131,26 @@ TEST(PackageRow, Layout5HoldsEveryColumnInPlace) {
                 "\"0123456789abcdef0123456789abcdef:1:0:|;\",\"\",\"42.6:5::1627207:28341;;\","
                 "\"20000\",\"abc\",\"X1\",\"1627207:28341:red;\",0,520000000001,0,2,,1,0,0,,"
                 "\"mysize_tp:-1\",bulk:0.5,1.2\r\n"));
+}
+
+TEST(PackageRow, ItemWithNextToNothingShowsEveryFixedValueInPlace) {
+  struct Case {
+    PackageFormat format;
+    std::string row;
+  };
+  const Case cases[] = {
+      {PackageFormat::assistant4,
+       "\"t\",,\"\",0,\"\",\"\",\"1\",,0,,,,,,,,,0,,1,0,1,\"\",,\"\",,\";\",,,0,0,\"\",,,0,"
+       "\"\",\"\",\";\",\"\",\"\",\"\",\";;\",0,\"2\",2,"
+       "\"http://mall.example/item.htm?id=2&\"\r\n"},
+      {PackageFormat::assistant5,
+       "\"t\",,\"\",1,\"\",\"\",1,,0,,,,,,,0,,1,0,\"\",\"\",\";\",0,0,\"\",,,0,"
+       "\"\",\"\",\";\",\"\",\"\",\"\",\";\",0,2,0,2,,1,0,0,,\"\",,\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(packageRow(sparseItem(), c.format, "mall.example"), c.row)
+        << static_cast<int>(c.format);
+  }
 }
 
 // What a CSV reader must give back for each column of the row of `item`.
@@ -232,12 +264,7 @@ TEST(PackageFile, ReadsBackWholeWithQuotesCommasAndPlaceholdersInTheData) {
   awkward.features = "|*|";
   awkward.desc = cleanDescription(
       "<img src=\"http://img.example/a.jpg\"> &quot;q&quot;, |*| \"|*|\" line\r\nnext");
-  ItemRecord sparse;
-  sparse.num_iid = "2";
-  sparse.title = "t";
-  sparse.props = ";";
-  sparse.skus = ";";
-  sparse.property_alias = ";";
+  const ItemRecord sparse = sparseItem();
 
   for (PackageFormat format : {PackageFormat::assistant4, PackageFormat::assistant5}) {
     const std::vector<ItemRecord> items{fullItem(), awkward, sparse};
