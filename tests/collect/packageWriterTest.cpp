@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collect/item/contentRules.h"
+#include "collect/package/packageLayouts.h"
 #include "collect/package/packageWriter.h"
 #include "platform/atomicFile.h"
 #include "tests/support/strictCsv.h"
@@ -153,104 +154,18 @@ TEST(PackageRow, ItemWithNextToNothingShowsEveryFixedValueInPlace) {
   }
 }
 
-// What a CSV reader must give back for each column of the row of `item`.
+// What a CSV reader must give back for each column of the row of `item`:
+// the value the layout's column writes, the description's doubled quotes read
+// back as one. Taken from the column tables, whose every entry the literal
+// headers and rows above hold to account.
 std::vector<std::string> expectedFields(const ItemRecord& item, PackageFormat format) {
-  const std::string desc = replaceAll(item.desc, "\"\"", "\"");
-  if (format == PackageFormat::assistant4) {
-    return {item.title,
-            item.cid,
-            item.seller_cids,
-            "0",
-            item.state,
-            item.city,
-            "1",
-            item.price,
-            "0",
-            item.num,
-            item.valid_thru,
-            item.freight_payer,
-            item.post_fee,
-            item.ems_fee,
-            item.express_fee,
-            "",
-            "",
-            "0",
-            item.has_warranty,
-            "1",
-            "0",
-            "1",
-            item.list_time,
-            "",
-            desc,
-            "",
-            item.props,
-            "",
-            "",
-            "0",
-            "0",
-            item.modified,
-            item.approve_status,
-            "",
-            "0",
-            item.pictures,
-            "",
-            item.skus,
-            item.input_pids,
-            item.input_str,
-            item.outer_id,
-            item.property_alias + ";",
-            "0",
-            item.num_iid,
-            item.num_iid,
-            "http://mall.example/item.htm?id=" + item.num_iid + "&"};
+  std::vector<std::string> fields;
+  for (const PackageColumn& column : packageLayout(format).columns) {
+    std::string value = fieldValue(column, item, {.mallHost = "mall.example"});
+    if (column.writer.form == FieldForm::prequoted) value = replaceAll(value, "\"\"", "\"");
+    fields.push_back(std::move(value));
   }
-  return {item.title,
-          item.cid,
-          item.seller_cids,
-          "1",
-          item.state,
-          item.city,
-          "1",
-          item.price,
-          "0",
-          item.num,
-          item.valid_thru,
-          item.freight_payer,
-          item.post_fee,
-          item.ems_fee,
-          item.express_fee,
-          "0",
-          item.has_warranty,
-          "1",
-          "0",
-          item.list_time,
-          desc,
-          item.props,
-          "0",
-          "0",
-          item.modified,
-          item.approve_status,
-          "",
-          "0",
-          item.pictures,
-          "",
-          item.skus,
-          item.input_pids,
-          item.input_str,
-          item.outer_id,
-          item.property_alias,
-          "0",
-          item.num_iid,
-          "0",
-          "2",
-          "",
-          "1",
-          "0",
-          "0",
-          "",
-          item.features,
-          item.item_size,
-          item.item_weight};
+  return fields;
 }
 
 TEST(PackageFile, ReadsBackWholeWithQuotesCommasAndPlaceholdersInTheData) {
