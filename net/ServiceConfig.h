@@ -1,8 +1,9 @@
 #pragma once
-// Addresses of the outside services, the request time limit, the extra
-// certificates to trust and the seller's own application keys, read from
-// <runDir>/options/services.ini. Values are kept as the file's bytes (ASCII in
-// practice). Loading is a pure function of the file; thread-safe.
+// Addresses of the outside services, the request time limit, the bundle of
+// certificates to verify secure servers against and the seller's own
+// application keys, read from <runDir>/options/services.ini. Values are kept
+// as the file's bytes (ASCII in practice). Loading is a pure function of the
+// file; thread-safe. The value travels to every request that uses it.
 
 #include <filesystem>
 #include <optional>
@@ -33,7 +34,8 @@ struct ServiceConfig {
   // directory (/etc/ssl/certs in Debian's curl) is still trusted beside it.
   // With Schannel (Windows) curl verifies against the bundle instead of the
   // Windows certificate store: a server whose root the bundle lacks is
-  // refused, the marketplace's own included.
+  // refused, the marketplace's own included. Certificates are always
+  // verified; nothing turns that off.
   std::filesystem::path caFile;
   // The seller's own keys from the [keys] section, in file order; nothing
   // when the file has no such section, and then the configuration server's

@@ -39,9 +39,9 @@ std::string_view storeSchemeOf(std::string_view address);
 // and, when it has pages, a crawl started on `crawl`. An address of blanks
 // does nothing. `services` name the item and mall detail hosts, which are
 // not stores, and give the first page's request its time limit and ca_file.
-// Every outcome is logged through `host`; the result says
-// whether the address was recognised: true when a row was appended or a
-// crawl started, false when the address did nothing or a failure was logged.
+// Every outcome is logged through `host`; the result says whether the
+// address was recognised: true when a row was appended or a crawl started,
+// false when the address did nothing or a failure was logged.
 bool addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
                      ListHost& host, ListingCrawl& crawl);
 
