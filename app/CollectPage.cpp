@@ -207,7 +207,7 @@ void CollectPage::setUp(CollectPageSetup setup) {
   services_ = std::move(setup.services);
   listKeeper_.keepIn(setup.runDirectory / "options" / "itemList.txt");
   listView_->setRunDirectory(std::move(setup.runDirectory));
-  crawl_ = std::make_unique<ListingCrawl>(listHost_, services_.itemHost);
+  crawl_ = std::make_unique<ListingCrawl>(listHost_, services_);
   runHost_ = std::make_unique<GuiRunHost>(
       model_->list(), *logBox_, std::move(setup.settings), this,
       [this](const RunCompletion& completion) { finishRun(completion); });

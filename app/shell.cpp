@@ -8,8 +8,6 @@
 #include "app/StartupSequence.h"
 #include "collect/options/Settings.h"
 #include "net/ServiceConfig.h"
-#include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "text/gbkText.h"
 
@@ -21,8 +19,6 @@ int runShell(QApplication& app, const std::filesystem::path& runDirectory,
   const ServiceConfig services = loadServiceConfig(runDirectory, &problems);
   for (const std::string& problem : problems)
     qWarning().noquote() << QString::fromStdString(problem);
-  setDefaultTimeLimitSeconds(services.timeLimitSeconds);
-  setExtraCaFile(services.caFile.string());
 
   // The window hides in the tray and the splash closes on the way; neither
   // may end the program, only the exit confirmation does.

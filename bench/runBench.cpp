@@ -29,7 +29,6 @@
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/runDirectory.h"
 #include "sim/SimServer.h"
 
@@ -190,11 +189,11 @@ void BM_CollectionRun(benchmark::State& state) {
     state.PauseTiming();
     ChildMarketplace marketplace(handshakeMs, tls);
     initNetworking();
-    setExtraCaFile(marketplace.caFile().string());
     const std::string base = (tls ? "https://" : "http://") + marketplace.host();
-    const AppKeyList keys = loadPresetKeys(base);
+    const AppKeyList keys = loadPresetKeys(base, marketplace.caFile());
     ServiceConfig services;
     services.itemHost = services.mallHost = services.gatewayHost = base;
+    services.caFile = marketplace.caFile();
     // The item ids the marketplace knows, through its own catalogue generator.
     const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = kItems, .baseUrl = base});
     std::vector<ListedItem> items;

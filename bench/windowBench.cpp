@@ -26,7 +26,6 @@
 #include "collect/RunEndSignal.h"
 #include "collect/presetKeys.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
@@ -57,6 +56,7 @@ struct Fixture {
     services.mallHost = sim.mallHost();
     services.gatewayHost = sim.gatewayHost();
     services.configServer = sim.baseUrl();
+    services.timeLimitSeconds = kTimeLimitSeconds;
   }
   ~Fixture() { std::filesystem::remove_all(folder); }
 
@@ -131,7 +131,6 @@ class DirectHost final : public RunHost {
 void BM_DirectHostRun(benchmark::State& state) {
   Fixture& shared = fixture();
   initNetworking();
-  setDefaultTimeLimitSeconds(kTimeLimitSeconds);
   const AppKeyList keys = loadPresetKeys(shared.services.configServer);
   for (auto _ : state) {
     std::filesystem::remove_all(shared.folder / "direct");
@@ -166,7 +165,6 @@ void BM_WindowRun(benchmark::State& state) {
   Fixture& shared = fixture();
   application();
   initNetworking();
-  setDefaultTimeLimitSeconds(kTimeLimitSeconds);
   const AppKeyList keys = loadPresetKeys(shared.services.configServer);
   for (auto _ : state) {
     std::filesystem::remove_all(shared.folder / "window");

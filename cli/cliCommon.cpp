@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"
@@ -67,8 +65,6 @@ ServiceConfig prepareServices(const std::filesystem::path& home) {
   std::vector<std::string> problems;
   ServiceConfig services = loadServiceConfig(home, &problems);
   for (const std::string& problem : problems) printUtf8("services.ini: " + problem + "\n");
-  setDefaultTimeLimitSeconds(services.timeLimitSeconds);
-  setExtraCaFile(services.caFile.string());
   return services;
 }
 

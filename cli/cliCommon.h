@@ -42,8 +42,8 @@ struct CommandOptions {
 CommandOptions readCommandOptions(const std::vector<std::string>& arguments,
                                   const std::vector<std::string_view>& names);
 
-// Reads options/services.ini of the run directory, reports its problems on
-// the terminal and applies its request time limit to every request.
+// Reads options/services.ini of the run directory and reports its problems
+// on the terminal.
 ServiceConfig prepareServices(const std::filesystem::path& home);
 
 // Terminal output in UTF-8: program texts are GBK. Log lines and problems go

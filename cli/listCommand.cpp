@@ -57,7 +57,7 @@ int listCommand(const CommandLine& line) {
   TerminalListHost host;
   bool allRecognised = true;
   {
-    ListingCrawl crawl(host, services.itemHost);
+    ListingCrawl crawl(host, services);
     for (const std::string& address : addresses) {
       if (!addSourceToList(utf8ToGbk(address), *mode, services, host, crawl)) allRecognised = false;
       crawl.waitUntilDone();

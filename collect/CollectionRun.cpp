@@ -189,8 +189,8 @@ class Worker final : public PictureWorker {
   std::string fetchPicture(std::string_view address) override {
     run_.checkpoint();
     std::string secureFailure;
-    std::string bytes =
-        shopmover::fetchPicture(address, itemPage_, run_.stop.get_token(), &secureFailure);
+    std::string bytes = shopmover::fetchPicture(address, itemPage_, run_.services,
+                                                run_.stop.get_token(), &secureFailure);
     run_.checkpoint();
     run_.logSecureFailure(address, secureFailure);
     return bytes;
@@ -307,6 +307,7 @@ class Worker final : public PictureWorker {
     RequestOptions options;
     options.stop = run_.stop.get_token();
     options.secureFailureOut = &secureFailure;
+    options.services = &run_.services;
     const std::string body = requestWithTimeLimit(address, options);
     run_.checkpoint();
     run_.logSecureFailure(address, secureFailure);

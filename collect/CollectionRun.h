@@ -35,8 +35,9 @@ class CollectionRun {
  public:
   static constexpr int kWorkers = 5;
 
-  // `services` give the gateway host, the item host (the pictures' Referer)
-  // and the mall host (the item link of layout 4).
+  // `services` give the gateway host, the item host (the pictures' Referer),
+  // the mall host (the item link of layout 4), and the time limit and ca_file
+  // of every request the run makes.
   CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services);
   ~CollectionRun();
   CollectionRun(const CollectionRun&) = delete;

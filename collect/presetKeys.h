@@ -4,6 +4,7 @@
 // preset-information file "app3.xml" of the configuration server.
 // Thread-safe; the list is a plain value.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,12 @@ namespace shopmover {
 // missing attribute giving an empty text. Bytes that are not XML give none.
 AppKeyList readPresetKeys(std::string_view xmlBytes);
 
-// Fetches configServerBase + "/app3.xml" (http, https or file) and reads it.
-// Empty when the file cannot be fetched or holds no entry.
-AppKeyList loadPresetKeys(std::string_view configServerBase);
+// Fetches configServerBase + "/app3.xml" (http, https or file) and reads it;
+// an https server is verified against `caFile` when one is given (see
+// ServiceConfig::caFile). Empty when the file cannot be fetched or holds no
+// entry.
+AppKeyList loadPresetKeys(std::string_view configServerBase,
+                          const std::filesystem::path& caFile = {});
 
 // The keys a front end starts with, and where they came from.
 struct StartupKeys {

@@ -1,6 +1,7 @@
 #pragma once
 // What one HTTP exchange asks for and what it yields. Texts are GBK bytes.
 
+#include <filesystem>
 #include <string>
 
 namespace shopmover {
@@ -17,6 +18,9 @@ struct HttpRequest {
   std::string password;  // ignored when it holds nothing but blanks
   bool returnHeaders = false;
   bool storeCookies = false;
+  // The bundle secure servers are verified against (see ServiceConfig::caFile);
+  // empty for the TLS engine's own store.
+  std::filesystem::path caFile;
 };
 
 struct HttpResponse {

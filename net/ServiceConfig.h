@@ -1,8 +1,9 @@
 #pragma once
-// Addresses of the outside services, the request time limit, the extra
-// certificates to trust and the seller's own application keys, read from
-// <runDir>/options/services.ini. Values are kept as the file's bytes (ASCII in
-// practice). Loading is a pure function of the file; thread-safe.
+// Addresses of the outside services, the request time limit, the bundle of
+// certificates to verify secure servers against and the seller's own
+// application keys, read from <runDir>/options/services.ini. Values are kept
+// as the file's bytes (ASCII in practice). Loading is a pure function of the
+// file; thread-safe. The value travels to every request that uses it.
 
 #include <filesystem>
 #include <optional>
@@ -24,9 +25,17 @@ struct ServiceConfig {
   // Empty by default: start-up then stops with its own message.
   std::string configServer;
   std::string helpPage = "https://shopmover.github.io/help/";
+  // How long a request may take when its caller names no limit of its own.
   int timeLimitSeconds = 90;
-  // A PEM bundle whose certificates are trusted beside the system's (full
-  // path); empty when none is named or the named one cannot be used.
+  // A PEM bundle (full path) that every request verifies secure servers
+  // against; empty when none is named or the named one cannot be used. What
+  // else is trusted depends on curl's TLS engine. With OpenSSL (Linux) the
+  // bundle replaces only curl's default bundle file: the system's CA
+  // directory (/etc/ssl/certs in Debian's curl) is still trusted beside it.
+  // With Schannel (Windows) curl verifies against the bundle instead of the
+  // Windows certificate store: a server whose root the bundle lacks is
+  // refused, the marketplace's own included. Certificates are always
+  // verified; nothing turns that off.
   std::filesystem::path caFile;
   // The seller's own keys from the [keys] section, in file order; nothing
   // when the file has no such section, and then the configuration server's

@@ -1,6 +1,5 @@
 #include "net/curlTransfer.h"
 
-#include "net/curlGlobal.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -30,7 +29,7 @@ bool HeaderList::add(std::string_view line) {
   return true;
 }
 
-void setTransferBasics(CURL* easy, TransferSink& sink) {
+void setTransferBasics(CURL* easy, TransferSink& sink, const std::filesystem::path& caFile) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -46,10 +45,10 @@ void setTransferBasics(CURL* easy, TransferSink& sink) {
   // Where the TLS engine checks revocation (Windows' own), a certificate
   // whose revocation list cannot be reached is taken, as browsers take it.
   curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
-  // Beside the system's certificate store; curl keeps a copy of the text.
-  if (const std::string caFile = extraCaFile(); !caFile.empty()) {
-    curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
-  }
+  // Beside the system's CA directory with OpenSSL, instead of the Windows
+  // store with Schannel (see ServiceConfig::caFile); curl keeps a copy of the
+  // text.
+  if (!caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.string().c_str());
 }
 
 }  // namespace shopmover

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,8 +52,9 @@ struct TransferSink {
 };
 
 // Sets the options both requests share: no signals (several threads), HTTP/1.1,
-// redirects followed, the extra trusted certificates, and the callbacks filling `sink`. No proxy is
-// taken from the environment: callers choose one or none.
-void setTransferBasics(CURL* easy, TransferSink& sink);
+// redirects followed, `caFile` (when not empty) as the bundle secure servers
+// are verified against, and the callbacks filling `sink`. No proxy is taken
+// from the environment: callers choose one or none.
+void setTransferBasics(CURL* easy, TransferSink& sink, const std::filesystem::path& caFile);
 
 }  // namespace shopmover

@@ -26,12 +26,13 @@ bool fillHeaderList(HeaderList& list, std::string_view referrer, std::string_vie
 std::string objectRequest(std::string_view url, std::string_view method, std::string_view data,
                           std::string_view cookies, std::string* cookiesOut, std::string_view proxy,
                           int timeLimitSeconds, std::string_view proxyUser,
-                          std::string_view proxyPassword, std::string_view referrer) {
+                          std::string_view proxyPassword, std::string_view referrer,
+                          const std::filesystem::path& caFile) {
   initNetworking();
   EasyHandle easy(curl_easy_init());
   if (!easy) return {};
   TransferSink sink;
-  setTransferBasics(easy.get(), sink);
+  setTransferBasics(easy.get(), sink, caFile);
   const std::string address(url);
   curl_easy_setopt(easy.get(), CURLOPT_URL, address.c_str());
   curl_easy_setopt(easy.get(), CURLOPT_PROTOCOLS_STR, "http,https,file");

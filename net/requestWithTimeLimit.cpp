@@ -1,27 +1,17 @@
 #include "net/requestWithTimeLimit.h"
 
-#include <atomic>
 #include <chrono>
 
+#include "net/ServiceConfig.h"
 #include "net/runExchange.h"
 
 namespace shopmover {
-namespace {
-
-constexpr int kBuiltInTimeLimitSeconds = 90;
-std::atomic<int> defaultLimit{kBuiltInTimeLimitSeconds};
-
-}  // namespace
-
-void setDefaultTimeLimitSeconds(int seconds) {
-  defaultLimit.store(seconds > 0 ? seconds : kBuiltInTimeLimitSeconds);
-}
-
-int defaultTimeLimitSeconds() { return defaultLimit.load(); }
 
 std::string requestWithTimeLimit(std::string_view url, const RequestOptions& options) {
+  static const ServiceConfig kNoServices;
+  const ServiceConfig& services = options.services ? *options.services : kNoServices;
   const int limit =
-      options.timeLimitSeconds > 0 ? options.timeLimitSeconds : defaultTimeLimitSeconds();
+      options.timeLimitSeconds > 0 ? options.timeLimitSeconds : services.timeLimitSeconds;
   const ExchangeLimits limits{
       .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit),
       .pump = options.keepWindowResponsive ? &options.keepWindowResponsive : nullptr,
@@ -40,6 +30,7 @@ std::string requestWithTimeLimit(std::string_view url, const RequestOptions& opt
           .password = std::string(options.password),
           .returnHeaders = options.headersOut != nullptr,
           .storeCookies = options.storeCookies,
+          .caFile = services.caFile,
       },
       limits, options.secureFailureOut);
   if (!response) return {};

@@ -14,6 +14,8 @@
 
 namespace shopmover {
 
+struct ServiceConfig;
+
 // The optional parameters of a request, for callers that name them.
 struct RequestOptions {
   std::string_view method;    // "GET" or "POST" (case ignored); empty means GET
@@ -22,7 +24,7 @@ struct RequestOptions {
   // Receives the cookies the server set; left unchanged when the request fails.
   std::string* cookiesOut = nullptr;
   std::string_view proxy;    // "host:port"; blank means direct
-  int timeLimitSeconds = 0;  // 0 (or negative) means defaultTimeLimitSeconds()
+  int timeLimitSeconds = 0;  // 0 (or negative) means the services' time limit
   // Called over and over (every few milliseconds) on the calling thread while
   // the exchange waits, so a window thread can keep its events flowing.
   std::function<void()> keepWindowResponsive;
@@ -41,6 +43,10 @@ struct RequestOptions {
   // Receives why no secure connection could be made (a failed TLS handshake or
   // certificate check), GBK text for the log; unchanged for any other outcome.
   std::string* secureFailureOut = nullptr;
+  // The run directory's services: their time limit stands when the caller
+  // names none, and their ca_file verifies a secure server. Without them the
+  // defaults of ServiceConfig stand: 90 s and the TLS engine's own store.
+  const ServiceConfig* services = nullptr;
 };
 
 // The response body, or empty bytes when the exchange failed, broke off midway or
@@ -55,10 +61,5 @@ std::string requestWithTimeLimit(std::string_view url, std::string_view method =
                                  bool storeCookies = false);
 // The same exchange, for callers that must be able to give up early (a stopped collection run).
 std::string requestWithTimeLimit(std::string_view url, const RequestOptions& options);
-
-// The limit used when a caller leaves it out: 90 s unless the services
-// configuration set another. Safe to call from any thread.
-void setDefaultTimeLimitSeconds(int seconds);
-int defaultTimeLimitSeconds();
 
 }  // namespace shopmover

@@ -161,7 +161,7 @@ std::optional<HttpResponse> runExchange(const HttpRequest& request, const Exchan
   // the next one fast: the connections, DNS answers and TLS sessions.
   curl_easy_reset(easy);
   TransferSink sink;
-  setTransferBasics(easy, sink);
+  setTransferBasics(easy, sink, request.caFile);
   handles.errorText()[0] = '\0';
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handles.errorText());
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());

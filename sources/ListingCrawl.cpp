@@ -8,8 +8,8 @@
 
 namespace shopmover {
 
-ListingCrawl::ListingCrawl(ListHost& host, std::string itemHost)
-    : host_(host), itemHost_(std::move(itemHost)) {}
+ListingCrawl::ListingCrawl(ListHost& host, ServiceConfig services)
+    : host_(host), services_(std::move(services)) {}
 
 ListingCrawl::~ListingCrawl() {
   {
@@ -70,7 +70,7 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
       address = listingPageAddress(mode_, settings_, page);
     }
     const PageText pageText =
-        address.empty() ? PageText() : fetchPageText(address, stopping_.get_token());
+        address.empty() ? PageText() : fetchPageText(address, services_, stopping_.get_token());
     if (stopping_.stop_requested()) break;
     host_.log(logLine(threadText + gbk("  正在读取宝贝列表 第：  ") + formatInteger(page) + " /" +
                       formatInteger(pageTotal) + gbk(" 页\r\n")));
@@ -86,7 +86,7 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
       continue;
     }
 
-    const RowsAdded added = host_.appendRows(listingPageRows(pageText.text, itemHost_));
+    const RowsAdded added = host_.appendRows(listingPageRows(pageText.text, services_.itemHost));
     const std::string rowCountText = formatInteger(static_cast<long long>(added.rowCount));
     if (!address.empty() && pageText.text.empty()) {
       host_.log(logLine(unreadPageMessage(address)));

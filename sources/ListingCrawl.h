@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "net/SecureFailureLog.h"
+#include "net/ServiceConfig.h"
 #include "sources/CrawlSettings.h"
 #include "sources/ListHost.h"
 #include "sources/SourceMode.h"
@@ -31,8 +32,9 @@ namespace shopmover {
 
 class ListingCrawl {
  public:
-  // `itemHost` is the marketplace item host the item links are built on.
-  ListingCrawl(ListHost& host, std::string itemHost);
+  // `services` give the marketplace item host the item links are built on,
+  // and the time limit and ca_file of every page request.
+  ListingCrawl(ListHost& host, ServiceConfig services);
   ~ListingCrawl();
   ListingCrawl(const ListingCrawl&) = delete;
   ListingCrawl& operator=(const ListingCrawl&) = delete;
@@ -52,7 +54,7 @@ class ListingCrawl {
   void joinFinishedThreads();
 
   ListHost& host_;
-  const std::string itemHost_;
+  const ServiceConfig services_;
 
   mutable std::mutex lock_;
   std::condition_variable allDone_;

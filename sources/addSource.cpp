@@ -35,8 +35,8 @@ bool reportUnusablePage(const PageText& page, std::string_view address, ListHost
   return false;
 }
 
-bool addSingleItem(std::string_view address, ListHost& host) {
-  const PageText fetched = fetchPageText(address);
+bool addSingleItem(std::string_view address, const ServiceConfig& services, ListHost& host) {
+  const PageText fetched = fetchPageText(address, services);
   if (reportUnusablePage(fetched, address, host)) return false;
   const std::string& page = fetched.text;
   std::string id = textBetween(page, "itemId:\"", "\",");
@@ -121,7 +121,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
   PageText firstPage;
   switch (mode) {
     case SourceMode::singleItem:
-      return addSingleItem(address, host);
+      return addSingleItem(address, services, host);
     case SourceMode::store: {
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);
@@ -132,7 +132,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       }
       const std::string searchAddress =
           settings.storeScheme + settings.storeHost + "/search.htm?search=y";
-      firstPage = fetchPageText(searchAddress);
+      firstPage = fetchPageText(searchAddress, services);
       if (reportUnusablePage(firstPage, searchAddress, host)) return false;
       break;
     }
@@ -144,7 +144,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       }
       settings.listKind = category.listKind;
       settings.listKey = std::move(category.listKey);
-      firstPage = fetchPageText(address);
+      firstPage = fetchPageText(address, services);
       if (reportUnusablePage(firstPage, address, host)) return false;
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);

@@ -37,10 +37,11 @@ std::string_view storeSchemeOf(std::string_view address);
 // Adds `address` as `mode` says: a single item becomes one row; a store or a
 // category listing has its first page read, its goods and page counts logged
 // and, when it has pages, a crawl started on `crawl`. An address of blanks
-// does nothing. `services` names the item and mall detail hosts, which are
-// not stores. Every outcome is logged through `host`; the result says
-// whether the address was recognised: true when a row was appended or a
-// crawl started, false when the address did nothing or a failure was logged.
+// does nothing. `services` name the item and mall detail hosts, which are
+// not stores, and give the first page's request its time limit and ca_file.
+// Every outcome is logged through `host`; the result says whether the
+// address was recognised: true when a row was appended or a crawl started,
+// false when the address did nothing or a failure was logged.
 bool addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
                      ListHost& host, ListingCrawl& crawl);
 

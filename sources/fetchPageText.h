@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/ServiceConfig.h"
+
 namespace shopmover {
 
 // A page as the marketplace answered it.
@@ -19,7 +21,9 @@ struct PageText {
   std::string secureFailure;
 };
 
-// A stop requested through `stop` ends the wait at once with an empty page.
-PageText fetchPageText(std::string_view address, std::stop_token stop = {});
+// Fetched under the time limit and ca_file of `services`. A stop requested
+// through `stop` ends the wait at once with an empty page.
+PageText fetchPageText(std::string_view address, const ServiceConfig& services,
+                       std::stop_token stop = {});
 
 }  // namespace shopmover

@@ -1,7 +1,8 @@
 #pragma once
 // The data package CSV in the Taobao Assistant 4.X and 5.X layouts: GBK,
-// CR LF, well formed per RFC 4180 (46 fields a row in layout 4, 47 in
-// layout 5). Pure functions except writePackageFile; all thread-safe.
+// CR LF, well formed per RFC 4180, its header and rows made from the layout's
+// column table (packageLayouts.h). Pure functions except writePackageFile;
+// all thread-safe.
 
 #include <filesystem>
 #include <string>

@@ -6,7 +6,8 @@
 namespace shopmover {
 
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         std::stop_token stop, std::string* secureFailure) {
+                         const ServiceConfig& services, std::stop_token stop,
+                         std::string* secureFailure) {
   if (!startsWithText(address, "http://", true) && !startsWithText(address, "https://", true)) {
     return {};
   }
@@ -15,6 +16,7 @@ std::string fetchPicture(std::string_view address, std::string_view itemPageAddr
   options.headers = referer;
   options.stop = std::move(stop);
   options.secureFailureOut = secureFailure;
+  options.services = &services;
   return requestWithTimeLimit(address, options);
 }
 

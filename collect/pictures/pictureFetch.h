@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "net/ServiceConfig.h"
+
 namespace shopmover {
 
-// The picture's bytes, or empty bytes when it cannot be read within the time
-// limit or a stop is requested through `stop`. Only http and https addresses are read: an
-// address taken from a reply never reads a local file. When no secure
-// connection could be made, *secureFailure receives why.
+// The picture's bytes, or empty bytes when it cannot be read within the
+// services' time limit or a stop is requested through `stop`. Only http and
+// https addresses are read: an address taken from a reply never reads a local
+// file. When no secure connection could be made, *secureFailure receives why.
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,
-                         std::stop_token stop, std::string* secureFailure = nullptr);
+                         const ServiceConfig& services, std::stop_token stop,
+                         std::string* secureFailure = nullptr);
 
 }  // namespace shopmover

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "collect/item/contentRules.h"
+#include "collect/package/packageLayouts.h"
 #include "collect/package/packageWriter.h"
 #include "platform/atomicFile.h"
 #include "tests/support/strictCsv.h"
@@ -65,6 +66,18 @@ ItemRecord fullItem() {
   return item;
 }
 
+// An item with next to nothing: every column that writes a field of the item
+// stands empty (or nearly), every fixed value shows.
+ItemRecord sparseItem() {
+  ItemRecord item;
+  item.num_iid = "2";
+  item.title = "t";
+  item.props = ";";
+  item.skus = ";";
+  item.property_alias = ";";
+  return item;
+}
+
 TEST(PackageHeader, Layout4IsOneLineOf46NamesEndingInABlank) {
   const std::string header = packageHeader(PackageFormat::assistant4);
   EXPECT_EQ(
@@ -121,104 +134,38 @@ TEST(PackageRow, Layout5HoldsEveryColumnInPlace) {
                 "\"mysize_tp:-1\",bulk:0.5,1.2\r\n"));
 }
 
-// What a CSV reader must give back for each column of the row of `item`.
-std::vector<std::string> expectedFields(const ItemRecord& item, PackageFormat format) {
-  const std::string desc = replaceAll(item.desc, "\"\"", "\"");
-  if (format == PackageFormat::assistant4) {
-    return {item.title,
-            item.cid,
-            item.seller_cids,
-            "0",
-            item.state,
-            item.city,
-            "1",
-            item.price,
-            "0",
-            item.num,
-            item.valid_thru,
-            item.freight_payer,
-            item.post_fee,
-            item.ems_fee,
-            item.express_fee,
-            "",
-            "",
-            "0",
-            item.has_warranty,
-            "1",
-            "0",
-            "1",
-            item.list_time,
-            "",
-            desc,
-            "",
-            item.props,
-            "",
-            "",
-            "0",
-            "0",
-            item.modified,
-            item.approve_status,
-            "",
-            "0",
-            item.pictures,
-            "",
-            item.skus,
-            item.input_pids,
-            item.input_str,
-            item.outer_id,
-            item.property_alias + ";",
-            "0",
-            item.num_iid,
-            item.num_iid,
-            "http://mall.example/item.htm?id=" + item.num_iid + "&"};
+TEST(PackageRow, ItemWithNextToNothingShowsEveryFixedValueInPlace) {
+  struct Case {
+    PackageFormat format;
+    std::string row;
+  };
+  const Case cases[] = {
+      {PackageFormat::assistant4,
+       "\"t\",,\"\",0,\"\",\"\",\"1\",,0,,,,,,,,,0,,1,0,1,\"\",,\"\",,\";\",,,0,0,\"\",,,0,"
+       "\"\",\"\",\";\",\"\",\"\",\"\",\";;\",0,\"2\",2,"
+       "\"http://mall.example/item.htm?id=2&\"\r\n"},
+      {PackageFormat::assistant5,
+       "\"t\",,\"\",1,\"\",\"\",1,,0,,,,,,,0,,1,0,\"\",\"\",\";\",0,0,\"\",,,0,"
+       "\"\",\"\",\";\",\"\",\"\",\"\",\";\",0,2,0,2,,1,0,0,,\"\",,\r\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(packageRow(sparseItem(), c.format, "mall.example"), c.row)
+        << static_cast<int>(c.format);
   }
-  return {item.title,
-          item.cid,
-          item.seller_cids,
-          "1",
-          item.state,
-          item.city,
-          "1",
-          item.price,
-          "0",
-          item.num,
-          item.valid_thru,
-          item.freight_payer,
-          item.post_fee,
-          item.ems_fee,
-          item.express_fee,
-          "0",
-          item.has_warranty,
-          "1",
-          "0",
-          item.list_time,
-          desc,
-          item.props,
-          "0",
-          "0",
-          item.modified,
-          item.approve_status,
-          "",
-          "0",
-          item.pictures,
-          "",
-          item.skus,
-          item.input_pids,
-          item.input_str,
-          item.outer_id,
-          item.property_alias,
-          "0",
-          item.num_iid,
-          "0",
-          "2",
-          "",
-          "1",
-          "0",
-          "0",
-          "",
-          item.features,
-          item.item_size,
-          item.item_weight};
+}
+
+// What a CSV reader must give back for each column of the row of `item`:
+// the value the layout's column writes, the description's doubled quotes read
+// back as one. Taken from the column tables, whose every entry the literal
+// headers and rows above hold to account.
+std::vector<std::string> expectedFields(const ItemRecord& item, PackageFormat format) {
+  std::vector<std::string> fields;
+  for (const PackageColumn& column : packageLayout(format).columns) {
+    std::string value = fieldValue(column, item, {.mallHost = "mall.example"});
+    if (column.writer.form == FieldForm::prequoted) value = replaceAll(value, "\"\"", "\"");
+    fields.push_back(std::move(value));
+  }
+  return fields;
 }
 
 TEST(PackageFile, ReadsBackWholeWithQuotesCommasAndPlaceholdersInTheData) {
@@ -232,12 +179,7 @@ TEST(PackageFile, ReadsBackWholeWithQuotesCommasAndPlaceholdersInTheData) {
   awkward.features = "|*|";
   awkward.desc = cleanDescription(
       "<img src=\"http://img.example/a.jpg\"> &quot;q&quot;, |*| \"|*|\" line\r\nnext");
-  ItemRecord sparse;
-  sparse.num_iid = "2";
-  sparse.title = "t";
-  sparse.props = ";";
-  sparse.skus = ";";
-  sparse.property_alias = ";";
+  const ItemRecord sparse = sparseItem();
 
   for (PackageFormat format : {PackageFormat::assistant4, PackageFormat::assistant5}) {
     const std::vector<ItemRecord> items{fullItem(), awkward, sparse};

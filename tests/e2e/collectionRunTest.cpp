@@ -7,7 +7,6 @@
 #include "collect/CollectionRun.h"
 #include "collect/journal/RunJournal.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
@@ -21,12 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Short, so that a stalled request does not hold a test up.
+constexpr int kTimeLimitSeconds = 2;
+
 class CollectionRunTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initNetworking();
-    setDefaultTimeLimitSeconds(2);
-  }
+  static void SetUpTestSuite() { initNetworking(); }
 
   void startSim(sim::SimOptions options = {}) {
     sim_ = std::make_unique<sim::SimServer>(options);
@@ -40,7 +39,7 @@ class CollectionRunTest : public ::testing::Test {
 
   // Runs the items to the end and returns the completion.
   RunCompletion collect(RecordingHost& host, const std::string& package) {
-    CollectionRun run(host, keys_, servicesOf(*sim_));
+    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
     const RunStart start = run.startRun(package);
     EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
     const std::optional<RunCompletion> completion = host.waitForEnd();
@@ -211,7 +210,7 @@ TEST_F(CollectionRunTest, RepliesThatAreNotXmlPassAsGoodRepliesAndFail) {
 TEST_F(CollectionRunTest, PauseHoldsEveryWorkerUntilContinue) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_));
+  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
   ASSERT_TRUE(run.startRun(packagePath()).started);
   waitForLines(host, 8);
 
@@ -234,7 +233,7 @@ TEST_F(CollectionRunTest, PauseHoldsEveryWorkerUntilContinue) {
 TEST_F(CollectionRunTest, StopEndsTheRunAtOnceAndTheNextRunStartsClean) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_));
+  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
   ASSERT_TRUE(run.startRun(packagePath("first.csv")).started);
   waitForLines(host, 8);
 
@@ -293,7 +292,7 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
   }
   for (const Case& c : refused) {
     RecordingHost host(c.items, c.settings);
-    CollectionRun run(host, keys_, servicesOf(*sim_));
+    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
     const RunStart start = run.startRun(c.path);
     EXPECT_FALSE(start.started) << c.name;
     EXPECT_EQ(!start.refusal.empty(), c.withMessage) << c.name;
@@ -310,7 +309,7 @@ TEST_F(CollectionRunTest, PackagePathThatCannotBeWrittenRefusesTheRunBeforeAnyFe
   for (const fs::path& package : {folder_.path() / "occupied" / "shop.csv",
                                   folder_.path() / "occupied" / "sub" / "shop.csv"}) {
     RecordingHost host(storeItems(*sim_, 2), Settings{});
-    CollectionRun run(host, keys_, servicesOf(*sim_));
+    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
     const RunStart start = run.startRun(gbkFromPath(package));
     EXPECT_FALSE(start.started);
     EXPECT_TRUE(startsWithText(
@@ -336,7 +335,7 @@ TEST_F(CollectionRunTest, MissingPackageFolderIsMadeAtStart) {
 TEST_F(CollectionRunTest, PackageThatCannotBeWrittenAtTheEndKeepsItsRowsInTheJournal) {
   startSim({.itemCount = 8});
   RecordingHost host(storeItems(*sim_, 2), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_));
+  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
   // Paused at once, so that the package path is taken before any item ends.
   ASSERT_TRUE(run.startRun(packagePath()).started);
   ASSERT_TRUE(run.togglePause());
@@ -465,7 +464,7 @@ TEST_F(CollectionRunTest, UnreadableRepliesAreNamedAsGatewayErrors) {
 TEST_F(CollectionRunTest, PauseContinueAndStopWriteOneLineEach) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_));
+  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
   ASSERT_TRUE(run.startRun(packagePath()).started);
   waitForLines(host, 8);
   run.togglePause();

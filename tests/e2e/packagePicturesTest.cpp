@@ -8,7 +8,6 @@
 #include "collect/pictures/pictureFetch.h"
 #include "collect/pictures/pictureNames.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
 #include "text/gbkText.h"
@@ -23,10 +22,9 @@ namespace fs = std::filesystem;
 // error pages, off the picture space and under Chinese addresses.
 class PackagePicturesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initNetworking();
-    setDefaultTimeLimitSeconds(2);
-  }
+  static constexpr int kTimeLimitSeconds = 2;
+
+  static void SetUpTestSuite() { initNetworking(); }
   void SetUp() override {
     sim_ = std::make_unique<sim::SimServer>(sim::SimOptions{.itemCount = 12});
     keys_ = loadPresetKeys(sim_->baseUrl());
@@ -38,7 +36,7 @@ class PackagePicturesTest : public ::testing::Test {
   };
   Collected collect(const Settings& settings) {
     RecordingHost host(storeItems(*sim_, 12), settings);
-    CollectionRun run(host, keys_, servicesOf(*sim_));
+    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
     EXPECT_TRUE(run.startRun(gbkFromPath(folder_.path() / "shop.csv")).started);
     EXPECT_TRUE(host.waitForEnd().has_value());
     return {host.lines(), packageRows(folder_.path() / "shop.csv")};
@@ -167,7 +165,8 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
       *std::find_if(sim_->catalogue().pictures.begin(), sim_->catalogue().pictures.end(),
                     [](const auto& entry) { return entry.second.kind == sim::PictureKind::jpeg; });
   const std::string itemPage = sim_->itemPageAddress(sim_->catalogue().items.front().id);
-  EXPECT_EQ(fetchPicture(sim_->baseUrl() + path, itemPage, {}), picture.bytes);
+  const ServiceConfig services = servicesOf(*sim_, kTimeLimitSeconds);
+  EXPECT_EQ(fetchPicture(sim_->baseUrl() + path, itemPage, services, {}), picture.bytes);
   const std::vector<sim::ReceivedRequest> received = sim_->receivedRequests();
   ASSERT_FALSE(received.empty());
   const auto& headers = received.back().headers;
@@ -180,14 +179,14 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
   // An address out of a reply never reads a local file.
   const fs::path local = folder_.path() / "secret.txt";
   std::ofstream(local) << "local";
-  EXPECT_EQ(fetchPicture("file://" + local.string(), itemPage, {}), "");
-  EXPECT_EQ(fetchPicture(local.string(), itemPage, {}), "");
+  EXPECT_EQ(fetchPicture("file://" + local.string(), itemPage, services, {}), "");
+  EXPECT_EQ(fetchPicture(local.string(), itemPage, services, {}), "");
 }
 
 TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {
   initNetworking();
-  setDefaultTimeLimitSeconds(60);
   sim::SimServer stalling({.itemCount = 8, .stallShare = 1.0, .stallMs = 30000});
+  const ServiceConfig services = servicesOf(stalling, 60);
   const std::string address = stalling.baseUrl() + stalling.catalogue().pictures.begin()->first;
   std::stop_source stop;
   std::thread stopper([&] {
@@ -195,11 +194,10 @@ TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {
     stop.request_stop();
   });
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(fetchPicture(address, "http://item/item.htm?id=1", stop.get_token()), "");
+  EXPECT_EQ(fetchPicture(address, "http://item/item.htm?id=1", services, stop.get_token()), "");
   // Far below the 60 s limit: the fetch ended because it was abandoned.
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   stopper.join();
-  setDefaultTimeLimitSeconds(2);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "collect/CollectionRun.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
 #include "text/gbkText.h"
@@ -16,7 +15,6 @@ namespace fs = std::filesystem;
 // accounts for every item and leaves a package whose every picture is there.
 TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
   initNetworking();
-  setDefaultTimeLimitSeconds(2);
   sim::SimServer server({.itemCount = 200, .dropShare = 0.10, .stallShare = 0.05, .stallMs = 3000});
   const AppKeyList keys = loadPresetKeys(server.baseUrl());
   ASSERT_FALSE(keys.empty());
@@ -25,7 +23,7 @@ TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
   settings.downloadDescPictures = true;
   settings.pictureFailurePolicy = PictureFailurePolicy::retryThenRemove;
   RecordingHost host(storeItems(server, 200), settings);
-  CollectionRun run(host, keys, servicesOf(server));
+  CollectionRun run(host, keys, servicesOf(server, 2));
   ASSERT_TRUE(run.startRun(gbkFromPath(folder.path() / "shop.csv")).started);
 
   const std::optional<RunCompletion> completion = host.waitForEnd(std::chrono::seconds(600));

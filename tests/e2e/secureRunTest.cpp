@@ -10,7 +10,6 @@
 
 #include "collect/CollectionRun.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
@@ -24,6 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr int kItems = 8;
 constexpr uint32_t kSeed = 11;
+constexpr int kTimeLimitSeconds = 5;
 
 Settings withDescriptionPictures() {
   Settings settings;
@@ -37,11 +37,11 @@ struct FinishedRun {
   std::vector<std::string> lines;
 };
 
-FinishedRun collectFrom(const sim::SimServer& server, const AppKeyList& keys,
-                        const fs::path& package) {
+FinishedRun collectFrom(const sim::SimServer& server, const ServiceConfig& services,
+                        const AppKeyList& keys, const fs::path& package) {
   fs::create_directories(package.parent_path());
   RecordingHost host(storeItems(server, kItems), withDescriptionPictures());
-  CollectionRun run(host, keys, servicesOf(server));
+  CollectionRun run(host, keys, services);
   const RunStart start = run.startRun(gbkFromPath(package));
   EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
   return {host.waitForEnd().value_or(RunCompletion{}), host.lines()};
@@ -70,17 +70,15 @@ std::map<std::string, std::vector<std::string>> maskedRows(const fs::path& packa
 
 class SecureRunTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    initNetworking();
-    setDefaultTimeLimitSeconds(5);
-  }
-  void TearDown() override { setExtraCaFile({}); }
+  static void SetUpTestSuite() { initNetworking(); }
 
-  // Trusts the server's test CA for the rest of the test.
-  void trust(const sim::SimServer& server) {
+  // The services of `server` with its test CA as the ca_file.
+  ServiceConfig trusting(const sim::SimServer& server) {
     const fs::path caFile = folder_.path() / "ca.pem";
     std::ofstream(caFile) << server.caPem();
-    setExtraCaFile(caFile.string());
+    ServiceConfig services = servicesOf(server, kTimeLimitSeconds);
+    services.caFile = caFile;
+    return services;
   }
 
   TestFolder folder_;
@@ -91,14 +89,15 @@ TEST_F(SecureRunTest, RunOverTlsWritesThePackageOfThePlainRun) {
   if (kOnWindows) GTEST_SKIP() << kSchannelMatchesNamesOnly;
   sim::SimServer plain(sim::SimOptions{.seed = kSeed, .itemCount = kItems});
   const FinishedRun plainRun =
-      collectFrom(plain, loadPresetKeys(plain.baseUrl()), folder_.path() / "plain" / "shop.csv");
+      collectFrom(plain, servicesOf(plain, kTimeLimitSeconds), loadPresetKeys(plain.baseUrl()),
+                  folder_.path() / "plain" / "shop.csv");
 
   sim::SimServer secure(sim::SimOptions{.seed = kSeed, .itemCount = kItems, .tls = true});
-  trust(secure);
-  const AppKeyList keys = loadPresetKeys(secure.baseUrl());
+  const ServiceConfig services = trusting(secure);
+  const AppKeyList keys = loadPresetKeys(secure.baseUrl(), services.caFile);
   ASSERT_FALSE(keys.empty());
   const fs::path package = folder_.path() / "secure" / "shop.csv";
-  const FinishedRun secureRun = collectFrom(secure, keys, package);
+  const FinishedRun secureRun = collectFrom(secure, services, keys, package);
 
   EXPECT_EQ(secureRun.completion.succeeded, kItems);
   EXPECT_EQ(plainRun.completion.succeeded, kItems);
@@ -135,11 +134,11 @@ TEST_F(SecureRunTest, RefusedCertificateIsNamedOnceAndNothingIsRead) {
                                         .itemCount = kItems,
                                         .tls = true,
                                         .badCertificate = sim::BadCertificate::expired});
-  trust(server);
+  const ServiceConfig services = trusting(server);
   AppKeyList keys;
   for (const sim::SimAppKey& key : server.catalogue().keys)
     keys.push_back({key.appKey, key.appSecret});
-  const FinishedRun run = collectFrom(server, keys, folder_.path() / "shop.csv");
+  const FinishedRun run = collectFrom(server, services, keys, folder_.path() / "shop.csv");
 
   EXPECT_EQ(run.completion.succeeded, 0);
   EXPECT_EQ(countLines(run.lines, "建立安全连接"), 1);

@@ -22,11 +22,14 @@ inline ItemListRow row(const char* title, const char* id, const char* price = ""
   return {gbk(title), gbk(price), gbk(link), gbk(id)};
 }
 
-// A collect page set up against its own simulated store.
+// A collect page set up against its own simulated store, whose requests wait
+// no longer than kTimeLimitSeconds.
 struct PageFixture {
+  static constexpr int kTimeLimitSeconds = 5;
+
   explicit PageFixture(sim::SimOptions options = {}) : sim(options) {
-    page.setUp({servicesOf(sim), loadPresetKeys(sim.baseUrl()), guitest::pathOf(home),
-                [] { return Settings{}; }});
+    page.setUp({servicesOf(sim, kTimeLimitSeconds), loadPresetKeys(sim.baseUrl()),
+                guitest::pathOf(home), [] { return Settings{}; }});
     page.resize(702, 466);
     page.show();
   }

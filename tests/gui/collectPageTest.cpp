@@ -24,7 +24,6 @@
 #include "collectPageFixture.h"
 #include "guiTestSupport.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 #include "sim/SimServer.h"
 #include "itemlist/ItemListRow.h"
@@ -55,10 +54,7 @@ class CollectPageTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    initNetworking();
-    setDefaultTimeLimitSeconds(5);
-  }
+  void initTestCase() { initNetworking(); }
 
   void cleanup() {
     MessageBox::takeAnswered();

@@ -6,7 +6,6 @@
 
 #include "collect/presetKeys.h"
 #include "guiTestSupport.h"
-#include "net/requestWithTimeLimit.h"
 #include "sim/SimServer.h"
 
 namespace shopmover::screenshots {
@@ -34,10 +33,9 @@ bool saveCollectRun(MainWindow& window, const std::filesystem::path& home,
   // Slow enough that the run is still going when the first picture is taken.
   options.latencyMs = 15;
   sim::SimServer sim(options);
-  setDefaultTimeLimitSeconds(10);
   CollectPage& page = *window.collectPage();
   ConfigPage* configPage = window.configPage();
-  page.setUp({servicesOf(sim), loadPresetKeys(sim.baseUrl()), home,
+  page.setUp({servicesOf(sim, 10), loadPresetKeys(sim.baseUrl()), home,
               [configPage] { return configPage->currentSettings(); }});
 
   QTest::mouseClick(window.toolBar(), Qt::LeftButton, {}, ToolBar::itemRect(4).center());

@@ -11,7 +11,6 @@
 #include "app/MessageBox.h"
 #include "collectPageFixture.h"
 #include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/atomicFile.h"
 
 using namespace shopmover;
@@ -46,10 +45,7 @@ class CollectRunTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    initNetworking();
-    setDefaultTimeLimitSeconds(5);
-  }
+  void initTestCase() { initNetworking(); }
 
   void cleanup() { MessageBox::takeAnswered(); }
 

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "net/ServiceConfig.h"
 #include "net/requestWithTimeLimit.h"
 #include "tests/net/CannedServer.h"
 #include "text/gbkText.h"
@@ -65,16 +66,16 @@ TEST(RequestWithTimeLimitTest, SilentServerCostsTheLimitAndTheLateReplyReachesNo
 
 TEST(RequestWithTimeLimitTest, LimitLeftOutOrZeroMeansTheDefault) {
   CannedServer server(stalledFor(milliseconds(5000)));
-  EXPECT_EQ(defaultTimeLimitSeconds(), 90);
-  setDefaultTimeLimitSeconds(1);
+  EXPECT_EQ(ServiceConfig().timeLimitSeconds, 90);
+  ServiceConfig services;
+  services.timeLimitSeconds = 1;
   for (int given : {0, -3}) {
     const auto start = steady_clock::now();
-    EXPECT_EQ(requestWithTimeLimit(server.address("/"), RequestOptions{.timeLimitSeconds = given}),
+    EXPECT_EQ(requestWithTimeLimit(server.address("/"), RequestOptions{.timeLimitSeconds = given,
+                                                                       .services = &services}),
               "");
     expectEndedAtLimit(steady_clock::now() - start, seconds(1));
   }
-  setDefaultTimeLimitSeconds(0);
-  EXPECT_EQ(defaultTimeLimitSeconds(), 90);
 }
 
 TEST(RequestWithTimeLimitTest, ReplyWithinTheLimitIsReturned) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "net/SecureFailureLog.h"
-#include "net/curlGlobal.h"
+#include "net/ServiceConfig.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "sim/SimServer.h"
@@ -38,30 +38,31 @@ struct Fetched {
   std::string secureFailure;
 };
 
-Fetched fetch(const std::string& address, int limit = kLimit) {
+// `services` (when given) name the ca_file the server is verified against.
+Fetched fetch(const std::string& address, const ServiceConfig* services = nullptr,
+              int limit = kLimit) {
   Fetched fetched;
-  fetched.body = requestWithTimeLimit(
-      address,
-      RequestOptions{.timeLimitSeconds = limit, .secureFailureOut = &fetched.secureFailure});
+  fetched.body =
+      requestWithTimeLimit(address, RequestOptions{.timeLimitSeconds = limit,
+                                                   .secureFailureOut = &fetched.secureFailure,
+                                                   .services = services});
   return fetched;
 }
 
-// Trusts `caPem` beside the system's store for the test's length.
+// Services whose ca_file holds `caPem`, for the test's length.
 class TrustedCa {
  public:
-  explicit TrustedCa(const std::string& caPem)
-      : file_(std::filesystem::temp_directory_path() /
-              ("shopmover-ca-" + std::to_string(::getpid()) + ".pem")) {
-    std::ofstream(file_) << caPem;
-    setExtraCaFile(file_.string());
+  explicit TrustedCa(const std::string& caPem) {
+    services_.caFile = std::filesystem::temp_directory_path() /
+                       ("shopmover-ca-" + std::to_string(::getpid()) + ".pem");
+    std::ofstream(services_.caFile) << caPem;
   }
-  ~TrustedCa() {
-    setExtraCaFile({});
-    std::filesystem::remove(file_);
-  }
+  ~TrustedCa() { std::filesystem::remove(services_.caFile); }
+
+  const ServiceConfig* services() const { return &services_; }
 
  private:
-  std::filesystem::path file_;
+  ServiceConfig services_;
 };
 
 TEST(SecureExchangeTest, TrustedCertificateGivesWholePagesOverOneKeptConnection) {
@@ -70,7 +71,7 @@ TEST(SecureExchangeTest, TrustedCertificateGivesWholePagesOverOneKeptConnection)
   const std::string& id = server.catalogue().items.front().id;
   std::thread([&] {
     for (int call = 0; call < 5; ++call) {
-      const Fetched page = fetch(server.itemPageAddress(id));
+      const Fetched page = fetch(server.itemPageAddress(id), trusted.services());
       EXPECT_TRUE(containsText(page.body, "itemId:\"" + id + "\",")) << call;
       EXPECT_EQ(page.secureFailure, "");
     }
@@ -91,7 +92,8 @@ TEST_P(CertificateRefusalTest, GivesNoBytesAndSaysTheCertificateWasRefused) {
   sim::SimServer server(sim::SimOptions{.tls = true, .badCertificate = GetParam().certificate});
   std::optional<TrustedCa> trusted;
   if (GetParam().trustTestCa) trusted.emplace(server.caPem());
-  const Fetched page = fetch(server.itemPageAddress(server.catalogue().items.front().id));
+  const Fetched page = fetch(server.itemPageAddress(server.catalogue().items.front().id),
+                             trusted ? trusted->services() : nullptr);
   EXPECT_EQ(page.body, "");
   EXPECT_TRUE(startsWithText(page.secureFailure, gbk("服务器证书未通过验证：")))
       << page.secureFailure;
@@ -117,7 +119,7 @@ TEST(SecureExchangeTest, ServerSilentInTheHandshakeCostsTheLimitAndNoMore) {
   // The canned server waits for a request head that a TLS client never sends.
   CannedServer silent(CannedServer::always(httpReply("200 OK", "", "never")));
   const auto start = steady_clock::now();
-  EXPECT_EQ(fetch("https://" + silent.hostAndPort() + "/", 1).body, "");
+  EXPECT_EQ(fetch("https://" + silent.hostAndPort() + "/", nullptr, 1).body, "");
   const auto elapsed = steady_clock::now() - start;
   EXPECT_GE(elapsed, seconds(1));
   EXPECT_LT(elapsed, milliseconds(2500));
@@ -138,7 +140,9 @@ TEST(SecureExchangeTest, RedirectFromHttpsToHttpIsFollowed) {
   std::thread listener([&secure] { secure.listen_after_bind(); });
   {
     const TrustedCa trusted(certificates.caPem);
-    EXPECT_EQ(fetch("https://127.0.0.1:" + std::to_string(port) + "/moved").body, "landed on http");
+    EXPECT_EQ(
+        fetch("https://127.0.0.1:" + std::to_string(port) + "/moved", trusted.services()).body,
+        "landed on http");
   }
   secure.stop();
   listener.join();

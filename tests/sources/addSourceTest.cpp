@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "net/requestWithTimeLimit.h"
 #include "sources/addSource.h"
 #include "tests/sources/FixturePages.h"
 #include "tests/sources/RecordingHost.h"
@@ -13,8 +12,6 @@ namespace {
 
 class AddSourceTest : public ::testing::Test {
  protected:
-  void SetUp() override { setDefaultTimeLimitSeconds(5); }
-
   // Adds and waits for any crawl the add started.
   void add(std::string_view address, SourceMode mode) {
     addSourceToList(address, mode, services_, host_, crawl_);
@@ -23,9 +20,9 @@ class AddSourceTest : public ::testing::Test {
 
   std::vector<std::string> messages() const { return host_.messages(); }
 
-  ServiceConfig services_{.itemHost = "item.test", .mallHost = "mall.test"};
+  ServiceConfig services_{.itemHost = "item.test", .mallHost = "mall.test", .timeLimitSeconds = 5};
   RecordingHost host_;
-  ListingCrawl crawl_{host_, "item.test"};
+  ListingCrawl crawl_{host_, services_};
 };
 
 const std::string kStoreMessage = gbk("  店铺地址输入不正确，未识别到宝贝！\r\n");
@@ -200,7 +197,7 @@ TEST_F(AddSourceTest, PagerDecidesWhetherACrawlStarts) {
   for (const Case& c : cases) {
     FixturePages pages(gbk("共搜索到<span> 60 </span>个符合条件的商品。") + c.pager);
     RecordingHost host;
-    ListingCrawl crawl(host, "item.test");
+    ListingCrawl crawl(host, services_);
     addSourceToList("http://" + pages.host() + "/index.htm", SourceMode::store, services_, host,
                     crawl);
     crawl.waitUntilDone();

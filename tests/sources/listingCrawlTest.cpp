@@ -11,8 +11,6 @@
 #include <set>
 #include <thread>
 
-#include "net/curlGlobal.h"
-#include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
 #include "sim/SimServer.h"
 #include "sim/httpText.h"
@@ -26,10 +24,11 @@ namespace {
 
 class ListingCrawlTest : public ::testing::Test {
  protected:
-  void SetUp() override { setDefaultTimeLimitSeconds(5); }
-
-  static ServiceConfig servicesOf(const sim::SimServer& server) {
-    return {.itemHost = server.itemHost(), .mallHost = server.mallHost()};
+  // Requests wait 5 s at most unless a test asks for longer.
+  static ServiceConfig servicesOf(const sim::SimServer& server, int timeLimitSeconds = 5) {
+    return {.itemHost = server.itemHost(),
+            .mallHost = server.mallHost(),
+            .timeLimitSeconds = timeLimitSeconds};
   }
 };
 
@@ -75,9 +74,10 @@ TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
   const std::filesystem::path caFile =
       std::filesystem::temp_directory_path() / ("crawl-ca-" + std::to_string(::getpid()) + ".pem");
   std::ofstream(caFile) << server.caPem();
-  setExtraCaFile(caFile.string());
   const ServiceConfig services{.itemHost = "https://" + server.itemHost(),
-                               .mallHost = "https://" + server.mallHost()};
+                               .mallHost = "https://" + server.mallHost(),
+                               .timeLimitSeconds = 5,
+                               .caFile = caFile};
   const sim::SimItem& first = server.catalogue().items.front();
   struct Pasted {
     const char* what;
@@ -96,7 +96,7 @@ TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
     SCOPED_TRACE(paste.what);
     ASSERT_TRUE(paste.address.starts_with("https://")) << paste.address;
     RecordingHost host;
-    ListingCrawl crawl(host, services.itemHost);
+    ListingCrawl crawl(host, services);
     addSourceToList(paste.address, paste.mode, services, host, crawl);
     crawl.waitUntilDone();
     const std::vector<ItemListRow> rows = host.list.rows();
@@ -107,7 +107,6 @@ TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
     }
     for (const ItemListRow& row : rows) EXPECT_TRUE(row.link.starts_with("https://")) << row.link;
   }
-  setExtraCaFile({});
   std::filesystem::remove(caFile);
 }
 
@@ -116,7 +115,7 @@ TEST_F(ListingCrawlTest, StoreOfEachTemplateListsEveryItemOnce) {
     SCOPED_TRACE(pageTemplate);
     sim::SimServer server({.seed = 7, .itemCount = 250, .pageTemplate = pageTemplate});
     RecordingHost host;
-    ListingCrawl crawl(host, server.itemHost());
+    ListingCrawl crawl(host, servicesOf(server));
     addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
     crawl.waitUntilDone();
 
@@ -145,7 +144,7 @@ TEST_F(ListingCrawlTest, CategoryByEachAddressFormListsItsItems) {
   for (const Form& f : forms) {
     SCOPED_TRACE(f.form);
     RecordingHost host;
-    ListingCrawl crawl(host, server.itemHost());
+    ListingCrawl crawl(host, servicesOf(server));
     const std::string address = server.listAddress(f.form, category.id);
     addSourceToList(address, SourceMode::list, servicesOf(server), host, crawl);
     crawl.waitUntilDone();
@@ -158,7 +157,7 @@ TEST_F(ListingCrawlTest, CategoryByEachAddressFormListsItsItems) {
 TEST_F(ListingCrawlTest, PagesOfADroppingStoreAreReportedUnreadNeverAsWrongAddresses) {
   sim::SimServer server({.itemCount = 200, .itemsPerPage = 5, .dropShare = 0.3});
   RecordingHost host;
-  ListingCrawl crawl(host, server.itemHost());
+  ListingCrawl crawl(host, servicesOf(server));
   addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
   crawl.waitUntilDone();
   const std::string unread = gbk("  页面读取失败（没有内容、超时或无法连接）：");
@@ -184,7 +183,7 @@ TEST_F(ListingCrawlTest, PagesOfADroppingStoreAreReportedUnreadNeverAsWrongAddre
 TEST_F(ListingCrawlTest, ThreePagesAreReadByThreeThreadsEachOnce) {
   sim::SimServer server({.itemCount = 60, .itemsPerPage = 20});
   RecordingHost host;
-  ListingCrawl crawl(host, server.itemHost());
+  ListingCrawl crawl(host, servicesOf(server));
   addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
   crawl.waitUntilDone();
 
@@ -216,7 +215,7 @@ TEST_F(ListingCrawlTest, ThreePagesAreReadByThreeThreadsEachOnce) {
 TEST_F(ListingCrawlTest, OtherAddsDuringACrawlLeaveItsSettingsAlone) {
   sim::SimServer server({.itemCount = 250, .latencyMs = 40});
   RecordingHost host;
-  ListingCrawl crawl(host, server.itemHost());
+  ListingCrawl crawl(host, servicesOf(server));
   const ServiceConfig services = servicesOf(server);
   addSourceToList(server.storeAddress(), SourceMode::store, services, host, crawl);
   const CrawlSettings started = crawl.settings();
@@ -253,7 +252,7 @@ TEST_F(ListingCrawlTest, SecondListingAddDuringACrawlTakesOverTheRunningThreads)
   const std::vector<const sim::SimItem*> inCategory =
       server.catalogue().itemsInCategory(category.id);
   RecordingHost host;
-  ListingCrawl crawl(host, server.itemHost());
+  ListingCrawl crawl(host, servicesOf(server));
   const ServiceConfig services = servicesOf(server);
   addSourceToList(server.storeAddress(), SourceMode::store, services, host, crawl);
   addSourceToList(server.listAddress(1, category.id), SourceMode::list, services, host, crawl);
@@ -305,7 +304,7 @@ TEST_F(ListingCrawlTest, ItemsListedAlreadyAreSkippedByEveryKindOfAdd) {
   sim::SimServer server({.itemCount = 60, .itemsPerPage = 20});
   const ServiceConfig services = servicesOf(server);
   RecordingHost host;
-  ListingCrawl crawl(host, server.itemHost());
+  ListingCrawl crawl(host, servicesOf(server));
   const sim::SimItem& first = server.catalogue().items.front();
 
   // A single item first: its page in the crawl brings it again.
@@ -354,7 +353,7 @@ TEST_F(ListingCrawlTest, LoginOrVerificationInsteadOfAPageIsSaidSoAndEndsTheList
       sim::SimServer server(
           {.itemCount = 250, .pageRefusal = c.refusal, .pagesBeforeRefusal = pagesServed});
       RecordingHost host;
-      ListingCrawl crawl(host, server.itemHost());
+      ListingCrawl crawl(host, servicesOf(server));
       addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
       crawl.waitUntilDone();
 
@@ -392,7 +391,7 @@ TEST_F(ListingCrawlTest, LoginOrVerificationInsteadOfAPageIsSaidSoAndEndsTheList
 TEST_F(ListingCrawlTest, LoginInsteadOfAnItemPageIsSaidSo) {
   sim::SimServer server({.pageRefusal = sim::PageRefusal::login});
   RecordingHost host;
-  ListingCrawl crawl(host, server.itemHost());
+  ListingCrawl crawl(host, servicesOf(server));
   const std::string address = server.itemPageAddress(server.catalogue().items.front().id);
   addSourceToList(address, SourceMode::singleItem, servicesOf(server), host, crawl);
   EXPECT_EQ(host.list.size(), 0u);
@@ -404,12 +403,11 @@ TEST_F(ListingCrawlTest, LoginInsteadOfAnItemPageIsSaidSo) {
 }
 
 TEST_F(ListingCrawlTest, DestroyingACrawlAbandonsThePagesBeingFetched) {
-  setDefaultTimeLimitSeconds(60);
   sim::SimServer server({.stallShare = 1, .stallMs = 60000});
   RecordingHost host;
   const auto started = std::chrono::steady_clock::now();
   {
-    ListingCrawl crawl(host, server.itemHost());
+    ListingCrawl crawl(host, servicesOf(server, 60));
     crawl.startListingCrawl(SourceMode::store, {.storeHost = server.storeHost()}, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the fetches are under way
   }
