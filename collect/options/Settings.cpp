@@ -25,6 +25,31 @@ const std::string& falseText() {
   return text;
 }
 
+// Where options.ini keeps each check box and each figure of the page. Saving
+// writes them in this order: the check boxes first.
+struct FlagKey {
+  std::string_view section;
+  std::string_view key;
+  bool Settings::*flag;
+};
+constexpr FlagKey kFlagKeys[] = {
+    {"DL_PIC", "download", &Settings::downloadDescPictures},
+    {"DL_PIC", "taobao_only", &Settings::taobaoSpaceOnly},
+    {"PR_INFO", "p_type", &Settings::adjustPrice},
+    {"PR_INFO", "n_type", &Settings::uniformStock},
+};
+
+struct TextKey {
+  std::string_view section;
+  std::string_view key;
+  std::string Settings::*text;
+};
+constexpr TextKey kTextKeys[] = {
+    {"PR_INFO", "price", &Settings::pricePercent},
+    {"PR_INFO", "price_num", &Settings::priceDecimals},
+    {"PR_INFO", "num", &Settings::stockCount},
+};
+
 // Row two's target text lives under "to3" and row three's under "to2": files
 // written by earlier versions carry this layout.
 constexpr std::string_view kReplaceFromKeys[3] = {"1", "2", "3"};
@@ -62,10 +87,9 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
   const auto read = [&](std::string_view section, std::string_view key) {
     return readIniValue(optionsFile, section, key);
   };
-  settings.downloadDescPictures = read("DL_PIC", "download") == trueText();
-  settings.taobaoSpaceOnly = read("DL_PIC", "taobao_only") == trueText();
-  settings.adjustPrice = read("PR_INFO", "p_type") == trueText();
-  settings.uniformStock = read("PR_INFO", "n_type") == trueText();
+  for (const FlagKey& flag : kFlagKeys) {
+    settings.*flag.flag = read(flag.section, flag.key) == trueText();
+  }
 
   const std::string policy = read("DL_PIC", "fall");
   if (policy.empty() || policy == "3") {
@@ -76,13 +100,9 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
     settings.pictureFailurePolicy = PictureFailurePolicy::remove;
   }
 
-  settings.pricePercent = read("PR_INFO", "price");
-  settings.priceDecimals = read("PR_INFO", "price_num");
-  settings.stockCount = read("PR_INFO", "num");
+  for (const TextKey& text : kTextKeys) settings.*text.text = read(text.section, text.key);
   for (int row = 0; row < 3; ++row) {
     settings.replaceFrom[row] = read("REPLACE", kReplaceFromKeys[row]);
-  }
-  for (int row = 0; row < 3; ++row) {
     settings.replaceTo[row] = read("REPLACE", kReplaceToKeys[row]);
   }
   settings.packageFormat =
@@ -107,7 +127,6 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
     }
     return true;
   };
-  const auto flag = [](bool on) { return on ? trueText() : falseText(); };
 
   if (std::string problem = uniformStockProblem(settings); !problem.empty()) {
     return {SettingsSaveOutcome::refused, problem + gbk("：请改正后再保存。")};
@@ -117,22 +136,20 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
   std::filesystem::create_directories(optionsFile.parent_path(), folderError);
   if (folderError) return failed(folderError.message());
 
-  if (!writeAll({{"DL_PIC", "download", flag(settings.downloadDescPictures)},
-                 {"DL_PIC", "taobao_only", flag(settings.taobaoSpaceOnly)},
-                 {"PR_INFO", "p_type", flag(settings.adjustPrice)},
-                 {"PR_INFO", "n_type", flag(settings.uniformStock)}})) {
-    return failed({});
+  std::vector<IniEntry> flags;
+  for (const FlagKey& flag : kFlagKeys) {
+    flags.push_back({flag.section, flag.key, settings.*flag.flag ? trueText() : falseText()});
   }
+  if (!writeAll(flags)) return failed({});
   if (settings.pictureFailurePolicy == PictureFailurePolicy::unset) {
     return {SettingsSaveOutcome::policyMissing, gbk("请设置图片下载失败处理方式")};
   }
 
   std::vector<IniEntry> entries{
-      {"DL_PIC", "fall", formatInteger(static_cast<int>(settings.pictureFailurePolicy))},
-      {"PR_INFO", "price", settings.pricePercent},
-      {"PR_INFO", "price_num", settings.priceDecimals},
-      {"PR_INFO", "num", settings.stockCount},
-  };
+      {"DL_PIC", "fall", formatInteger(static_cast<int>(settings.pictureFailurePolicy))}};
+  for (const TextKey& text : kTextKeys) {
+    entries.push_back({text.section, text.key, settings.*text.text});
+  }
   for (int row = 0; row < 3; ++row) {
     entries.push_back({"REPLACE", kReplaceFromKeys[row], settings.replaceFrom[row]});
   }
