@@ -124,7 +124,7 @@ struct CollectionRunState {
   // Taken once when the run starts.
   int itemTotal = 0;
   std::vector<ListedItem> items;
-  Settings settings;
+  RunOptions options;
   PackageFormat format = PackageFormat::assistant5;
   std::string packagePath;
   std::string pictureFolder;
@@ -222,19 +222,19 @@ class Worker final : public PictureWorker {
     fetchReplyRotatingKeys(listed.itemId);
     log(gbk(thread + "  开始获取 第：" + progress + " 个宝贝   基本信息！\r\n"));
 
-    const Settings& settings = run_.settings;
-    ItemRecord item = readItemBasics(reply_, settings);
+    const RunOptions& options = run_.options;
+    ItemRecord item = readItemBasics(reply_, options, run_.format);
     item.num_iid = listed.itemId;
     log(gbk(thread + "  获取成功 第：" + progress + " 个宝贝   基本信息！\r\n"));
     log(gbk(thread + "  开始获取 第：" + progress + "  个宝贝   描述信息！\r\n"));
-    item.desc = readItemDescription(reply_, settings);
+    item.desc = readItemDescription(reply_, options);
     log(gbk(thread + "  成功获取 第：" + progress + "  个宝贝   描述信息！\r\n"));
 
     itemPage_ = serviceAddress(run_.services.itemHost, "/item.htm?id=" + listed.itemId);
     const PictureJob pictures{*this,      imageMatcher_, backgroundMatcher_, characterMatcher_,
-                              run_.namer, settings,      run_.format,        run_.pictureFolder,
+                              run_.namer, options,       run_.format,        run_.pictureFolder,
                               number_,    row,           run_.itemTotal};
-    if (settings.downloadDescPictures) describePictures(item, pictures);
+    if (options.downloadDescPictures) describePictures(item, pictures);
     const int picturesFailed =
         mainPictures(item, reply_, pictures) + propertyPictures(item, reply_, pictures);
 
@@ -452,7 +452,7 @@ RunStart CollectionRun::startRun(const std::string& chosenPath, JournalChoice ch
   run->itemTotal = itemTotal;
   run->items.reserve(static_cast<size_t>(itemTotal));
   for (int row = 1; row <= itemTotal; ++row) run->items.push_back(host_.listedItem(row));
-  run->settings = settings;
+  run->options = runOptionsOf(settings);
   run->format = settings.packageFormat;
   run->packagePath = packagePath;
   const JournalOpening opening =

@@ -1,9 +1,8 @@
 #include "collect/options/Settings.h"
 
-#include <charconv>
-#include <cmath>
 #include <system_error>
 
+#include "collect/options/RunOptions.h"
 #include "collect/options/priceDecimals.h"
 #include "collect/options/uniformStock.h"
 #include "platform/codePage.h"
@@ -60,14 +59,6 @@ struct IniEntry {
   std::string_view key;
   std::string value;
 };
-
-bool isPositiveNumber(std::string_view text) {
-  text = trimBlanks(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
-         value > 0;
-}
 
 // What is wrong with the uniform stock box, without the advice; empty when
 // the box is off or names a figure.
@@ -171,7 +162,7 @@ std::string settingsProblemForRun(const Settings& settings) {
     return gbk("价格调整已开启，但") + gbk(what) + gbk("“") + typed + gbk("”") + gbk(why) +
            gbk("：请在配置页改正后再生成数据包。");
   };
-  if (!isPositiveNumber(settings.pricePercent)) {
+  if (!pricePercentOf(settings.pricePercent)) {
     return refusal("百分比", settings.pricePercent, "不是正数");
   }
   if (!priceDecimalsOf(settings.priceDecimals)) {
