@@ -5,7 +5,7 @@
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
 #include "collect/options/Settings.h"
-#include "collect/package/PackageLocation.h"
+#include "collect/package/packageTarget.h"
 #include "collect/presetKeys.h"
 #include "itemlist/listFile.h"
 #include "platform/codePage.h"
@@ -138,6 +138,9 @@ int collectCommand(const CommandLine& line) {
   if (const auto problem = journalProblem(run.checkJournal(plan), choice, location.package.text)) {
     return startFailure(*problem);
   }
+  // The command line does not ask: a package there is replaced as the window
+  // replaces it once the seller agrees.
+  clearReplacedPictures(location, choice);
   const RunStart start = run.startRun(std::move(plan), choice);
   if (!start.started) return startFailure(gbkToUtf8(start.refusal) + "\n");
   const RunCompletion completion = host.waitForEnd();
