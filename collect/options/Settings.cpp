@@ -26,24 +26,19 @@ const std::string& falseText() {
 
 // Where options.ini keeps each check box and each figure of the page. Saving
 // writes them in this order: the check boxes first.
-struct FlagKey {
+template <typename Value>
+struct IniKey {
   std::string_view section;
   std::string_view key;
-  bool Settings::*flag;
+  Value Settings::*field;
 };
-constexpr FlagKey kFlagKeys[] = {
+constexpr IniKey<bool> kFlagKeys[] = {
     {"DL_PIC", "download", &Settings::downloadDescPictures},
     {"DL_PIC", "taobao_only", &Settings::taobaoSpaceOnly},
     {"PR_INFO", "p_type", &Settings::adjustPrice},
     {"PR_INFO", "n_type", &Settings::uniformStock},
 };
-
-struct TextKey {
-  std::string_view section;
-  std::string_view key;
-  std::string Settings::*text;
-};
-constexpr TextKey kTextKeys[] = {
+constexpr IniKey<std::string> kTextKeys[] = {
     {"PR_INFO", "price", &Settings::pricePercent},
     {"PR_INFO", "price_num", &Settings::priceDecimals},
     {"PR_INFO", "num", &Settings::stockCount},
@@ -78,8 +73,8 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
   const auto read = [&](std::string_view section, std::string_view key) {
     return readIniValue(optionsFile, section, key);
   };
-  for (const FlagKey& flag : kFlagKeys) {
-    settings.*flag.flag = read(flag.section, flag.key) == trueText();
+  for (const IniKey<bool>& flag : kFlagKeys) {
+    settings.*flag.field = read(flag.section, flag.key) == trueText();
   }
 
   const std::string policy = read("DL_PIC", "fall");
@@ -91,7 +86,9 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
     settings.pictureFailurePolicy = PictureFailurePolicy::remove;
   }
 
-  for (const TextKey& text : kTextKeys) settings.*text.text = read(text.section, text.key);
+  for (const IniKey<std::string>& text : kTextKeys) {
+    settings.*text.field = read(text.section, text.key);
+  }
   for (int row = 0; row < 3; ++row) {
     settings.replaceFrom[row] = read("REPLACE", kReplaceFromKeys[row]);
     settings.replaceTo[row] = read("REPLACE", kReplaceToKeys[row]);
@@ -128,8 +125,8 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
   if (folderError) return failed(folderError.message());
 
   std::vector<IniEntry> flags;
-  for (const FlagKey& flag : kFlagKeys) {
-    flags.push_back({flag.section, flag.key, settings.*flag.flag ? trueText() : falseText()});
+  for (const IniKey<bool>& flag : kFlagKeys) {
+    flags.push_back({flag.section, flag.key, settings.*flag.field ? trueText() : falseText()});
   }
   if (!writeAll(flags)) return failed({});
   if (settings.pictureFailurePolicy == PictureFailurePolicy::unset) {
@@ -138,8 +135,8 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
 
   std::vector<IniEntry> entries{
       {"DL_PIC", "fall", formatInteger(static_cast<int>(settings.pictureFailurePolicy))}};
-  for (const TextKey& text : kTextKeys) {
-    entries.push_back({text.section, text.key, settings.*text.text});
+  for (const IniKey<std::string>& text : kTextKeys) {
+    entries.push_back({text.section, text.key, settings.*text.field});
   }
   for (int row = 0; row < 3; ++row) {
     entries.push_back({"REPLACE", kReplaceFromKeys[row], settings.replaceFrom[row]});
