@@ -36,10 +36,11 @@ std::string packageTargetRefusal(const PackageTargetFailure& failure);
 // `location` already. A resumed run goes on with the package instead.
 bool replacesPackage(const PackageLocation& location, JournalChoice choice);
 
-// Readies `location` for a run started with `choice` before the run starts:
-// when the run replaces a package, that package's picture folder is emptied
-// of the pictures a run puts there (clearPictureFolder), so that old and new
-// pictures do not mix. Both front ends call it once the run may go ahead.
+// Readies `location` for a run started with `choice`: when the run replaces a
+// package, that package's picture folder is emptied of the pictures a run
+// puts there (clearPictureFolder), so that old and new pictures do not mix.
+// Both front ends call it just before startRun, after the journal check (and,
+// in the window, once the seller agreed to replace the package).
 void clearReplacedPictures(const PackageLocation& location, JournalChoice choice);
 
 }  // namespace shopmover
