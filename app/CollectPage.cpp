@@ -10,9 +10,8 @@
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/ResumeQuestion.h"
-#include "collect/pictures/pictureFolder.h"
 #include "app/textBridge.h"
-#include "platform/runDirectory.h"
+#include "collect/package/packageTarget.h"
 #include "sources/addSource.h"
 #include "text/gbkText.h"
 
@@ -237,13 +236,7 @@ void CollectPage::addToList() {
 
 void CollectPage::setPackagePath(const std::string& path) {
   packagePathBox_->setText(fromGbk(path));
-  const std::lock_guard lock(packagePathLock_);
   packagePath_ = splitPackagePath(path);
-}
-
-PackagePath CollectPage::packagePath() const {
-  const std::lock_guard lock(packagePathLock_);
-  return packagePath_;
 }
 
 void CollectPage::choosePackagePath() {
@@ -260,20 +253,12 @@ void CollectPage::choosePackagePath() {
   }
 }
 
-bool CollectPage::mayWritePackage(const std::string& typedPath) {
-  const std::string packagePath = safePackagePath(typedPath);
-  const std::filesystem::path package = pathFromGbk(packagePath);
-  std::error_code error;
-  if (packagePath.empty() || !std::filesystem::is_regular_file(package, error)) return true;
-  if (!MessageBox::confirm(this, QStringLiteral("提示"),
-                           QStringLiteral("数据包已经存在，要覆盖它吗？\n%1\n"
-                                          "覆盖时，它的图片文件夹里原有的图片会先被删除。")
-                               .arg(fromGbk(packagePath)))) {
-    return false;
-  }
-  const PackagePath split = splitPackagePath(packagePath);
-  if (!split.baseName.empty()) clearPictureFolder(pathFromGbk(split.dir + split.baseName));
-  return true;
+bool CollectPage::mayReplacePackage(const PackageLocation& location, JournalChoice choice) {
+  if (!replacesPackage(location, choice)) return true;
+  return MessageBox::confirm(this, QStringLiteral("提示"),
+                             QStringLiteral("数据包已经存在，要覆盖它吗？\n%1\n"
+                                            "覆盖时，它的图片文件夹里原有的图片会先被删除。")
+                                 .arg(fromGbk(location.package.text)));
 }
 
 void CollectPage::startRun() {
@@ -283,12 +268,11 @@ void CollectPage::startRun() {
     return;
   }
   if (runGate_ && !runGate_()) return;
-  const std::string packagePath = toGbk(packagePathBox_->text());
-  const std::optional<JournalChoice> choice = askAboutUnfinishedRun(this, *run_, packagePath);
-  if (!choice) return;
-  // A resumed run's pictures are in the package's folder already: nothing is cleared.
-  if (*choice != JournalChoice::resume && !mayWritePackage(packagePath)) return;
-  const RunStart start = run_->startRun(packagePath, *choice);
+  RunPlan plan = run_->planRun(toGbk(packagePathBox_->text()));
+  const std::optional<JournalChoice> choice = askAboutUnfinishedRun(this, *run_, plan);
+  if (!choice || !mayReplacePackage(plan.location, *choice)) return;
+  clearReplacedPictures(plan.location, *choice);
+  const RunStart start = run_->startRun(std::move(plan), *choice);
   if (!start.started) {
     if (!start.refusal.empty()) {
       MessageBox::information(this, QStringLiteral("提示"), fromGbk(start.refusal));

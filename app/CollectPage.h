@@ -14,8 +14,8 @@
 // written after every change. While a run goes, or an import reads its file,
 // the buttons that would change the list are disabled.
 //
-// Threads: UI thread only, except packagePath(), see there. The page stops
-// its run and crawl and waits for their threads when it is destroyed.
+// Threads: UI thread only. The page stops its run and crawl and waits for
+// their threads when it is destroyed.
 
 #include <QFutureWatcher>
 #include <QLabel>
@@ -27,7 +27,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "app/CompletionWindow.h"
 #include "app/GuiListHost.h"
@@ -49,8 +48,8 @@ struct CollectPageSetup {
   ServiceConfig services;
   AppKeyList keys;
   std::filesystem::path runDirectory;
-  // The options as the configuration page shows them now. Called from
-  // worker threads; it must stay callable as long as the page lives.
+  // The options as the configuration page shows them now, taken once when a
+  // run starts; it must stay callable as long as the page lives.
   std::function<Settings()> settings;
 };
 
@@ -79,8 +78,8 @@ class CollectPage : public QWidget {
   // Shows `path` (GBK) in the path box and splits it into the package folder
   // and base name.
   void setPackagePath(const std::string& path);
-  // The split of the last path set; safe to call from any thread.
-  PackagePath packagePath() const;
+  // The split of the last path set.
+  PackagePath packagePath() const { return packagePath_; }
 
   // The handlers of the page's buttons.
   void addToList();
@@ -116,11 +115,10 @@ class CollectPage : public QWidget {
   QLayout* buildProgressRow();
   QLayout* buildPathRow();
 
-  // Asks before a package is overwritten, and empties the old package's
-  // picture folder when the user agrees. False when the run must not start.
-  // `typedPath` is the path as typed; the question is about the package the
-  // run writes (a device name gets a "_").
-  bool mayWritePackage(const std::string& typedPath);
+  // Asks before a run started with `choice` replaces the package at
+  // `location` (the file the run writes: a device name gets a "_"). False
+  // when the run must not start.
+  bool mayReplacePackage(const PackageLocation& location, JournalChoice choice);
   // Enables the buttons that fit what is going on.
   void showListEditable();
   void showRunIdle();
@@ -154,7 +152,6 @@ class CollectPage : public QWidget {
   std::function<bool()> runGate_;
 
   SourceMode sourceMode_ = SourceMode::none;
-  mutable std::mutex packagePathLock_;
   PackagePath packagePath_;
 
   // Declared after the hosts they use, so they end (joining their threads)

@@ -40,16 +40,6 @@ QLineEdit* shortBox(const QString& formText, QWidget* parent) {
   return box;
 }
 
-bool sameSettings(const Settings& a, const Settings& b) {
-  return a.downloadDescPictures == b.downloadDescPictures &&
-         a.taobaoSpaceOnly == b.taobaoSpaceOnly &&
-         a.pictureFailurePolicy == b.pictureFailurePolicy && a.adjustPrice == b.adjustPrice &&
-         a.pricePercent == b.pricePercent && a.priceDecimals == b.priceDecimals &&
-         a.uniformStock == b.uniformStock && a.stockCount == b.stockCount &&
-         a.replaceFrom == b.replaceFrom && a.replaceTo == b.replaceTo &&
-         a.packageFormat == b.packageFormat;
-}
-
 QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
   auto* layout = new QHBoxLayout;
   layout->setSpacing(6);
@@ -176,18 +166,30 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
 
   connect(saveButton_, &QPushButton::clicked, this, &ConfigPage::save);
 
-  for (QCheckBox* box : {downloadDescPictures_, taobaoSpaceOnly_, adjustPrice_, uniformStock_}) {
-    connect(box, &QCheckBox::toggled, this, &ConfigPage::publish);
+  for (QCheckBox* box : {downloadDescPictures_, adjustPrice_, uniformStock_}) {
     connect(box, &QCheckBox::toggled, this, &ConfigPage::enableWhatApplies);
   }
-  for (QLineEdit* box :
-       {pricePercent_, priceDecimals_, stockCount_, replaceFrom_[0], replaceFrom_[1],
-        replaceFrom_[2], replaceTo_[0], replaceTo_[1], replaceTo_[2]}) {
-    connect(box, &QLineEdit::textChanged, this, &ConfigPage::publish);
-  }
   enableWhatApplies();
-  publish();
   kept_ = pageSettings();
+}
+
+std::array<std::pair<QCheckBox*, bool*>, 4> ConfigPage::checkBoxes(Settings& settings) const {
+  return {{{downloadDescPictures_, &settings.downloadDescPictures},
+           {taobaoSpaceOnly_, &settings.taobaoSpaceOnly},
+           {adjustPrice_, &settings.adjustPrice},
+           {uniformStock_, &settings.uniformStock}}};
+}
+
+std::array<std::pair<QLineEdit*, std::string*>, 9> ConfigPage::textBoxes(Settings& settings) const {
+  return {{{pricePercent_, &settings.pricePercent},
+           {priceDecimals_, &settings.priceDecimals},
+           {stockCount_, &settings.stockCount},
+           {replaceFrom_[0], &settings.replaceFrom[0]},
+           {replaceTo_[0], &settings.replaceTo[0]},
+           {replaceFrom_[1], &settings.replaceFrom[1]},
+           {replaceTo_[1], &settings.replaceTo[1]},
+           {replaceFrom_[2], &settings.replaceFrom[2]},
+           {replaceTo_[2], &settings.replaceTo[2]}}};
 }
 
 void ConfigPage::enableWhatApplies() {
@@ -201,7 +203,7 @@ void ConfigPage::enableWhatApplies() {
   stockCount_->setEnabled(uniformStock_->isChecked());
 }
 
-bool ConfigPage::hasUnsavedChanges() const { return !sameSettings(pageSettings(), kept_); }
+bool ConfigPage::hasUnsavedChanges() const { return pageSettings() != kept_; }
 
 bool ConfigPage::settleUnsavedChanges() {
   if (!hasUnsavedChanges()) return true;
@@ -217,7 +219,6 @@ bool ConfigPage::settleUnsavedChanges() {
   }
   if (answer == QMessageBox::Discard) {
     showSettings(kept_);
-    publish();
     return true;
   }
   return false;
@@ -225,40 +226,23 @@ bool ConfigPage::settleUnsavedChanges() {
 
 Settings ConfigPage::pageSettings() const {
   Settings settings;
-  settings.downloadDescPictures = downloadDescPictures_->isChecked();
-  settings.taobaoSpaceOnly = taobaoSpaceOnly_->isChecked();
+  for (const auto& [box, flag] : checkBoxes(settings)) *flag = box->isChecked();
+  for (const auto& [box, text] : textBoxes(settings)) *text = toGbk(box->text());
   const QVariant policy = pictureFailurePolicy_->currentData();
   settings.pictureFailurePolicy = policy.isValid()
                                       ? static_cast<PictureFailurePolicy>(policy.toInt())
                                       : PictureFailurePolicy::unset;
-  settings.adjustPrice = adjustPrice_->isChecked();
-  settings.pricePercent = toGbk(pricePercent_->text());
-  settings.priceDecimals = toGbk(priceDecimals_->text());
-  settings.uniformStock = uniformStock_->isChecked();
-  settings.stockCount = toGbk(stockCount_->text());
-  for (int i = 0; i < 3; ++i) {
-    settings.replaceFrom[i] = toGbk(replaceFrom_[i]->text());
-    settings.replaceTo[i] = toGbk(replaceTo_[i]->text());
-  }
   settings.packageFormat =
       assistant4_->isChecked() ? PackageFormat::assistant4 : PackageFormat::assistant5;
   return settings;
 }
 
 void ConfigPage::showSettings(const Settings& settings) {
-  downloadDescPictures_->setChecked(settings.downloadDescPictures);
-  taobaoSpaceOnly_->setChecked(settings.taobaoSpaceOnly);
+  Settings shown = settings;
+  for (const auto& [box, flag] : checkBoxes(shown)) box->setChecked(*flag);
+  for (const auto& [box, text] : textBoxes(shown)) box->setText(fromGbk(*text));
   pictureFailurePolicy_->setCurrentIndex(
       pictureFailurePolicy_->findData(static_cast<int>(settings.pictureFailurePolicy)));
-  adjustPrice_->setChecked(settings.adjustPrice);
-  pricePercent_->setText(fromGbk(settings.pricePercent));
-  priceDecimals_->setText(fromGbk(settings.priceDecimals));
-  uniformStock_->setChecked(settings.uniformStock);
-  stockCount_->setText(fromGbk(settings.stockCount));
-  for (int i = 0; i < 3; ++i) {
-    replaceFrom_[i]->setText(fromGbk(settings.replaceFrom[i]));
-    replaceTo_[i]->setText(fromGbk(settings.replaceTo[i]));
-  }
   (settings.packageFormat == PackageFormat::assistant4 ? assistant4_ : assistant5_)
       ->setChecked(true);
   enableWhatApplies();
@@ -272,7 +256,6 @@ void ConfigPage::loadFromFile() {
   showSettings(settings);
   effectivePolicy_ = settings.pictureFailurePolicy;
   effectiveFormat_ = settings.packageFormat;
-  publish();
   kept_ = pageSettings();
 }
 
@@ -287,23 +270,16 @@ void ConfigPage::save() {
       effectivePolicy_ = settings.pictureFailurePolicy;
     }
     effectiveFormat_ = settings.packageFormat;
-    publish();
     kept_ = settings;
   }
   MessageBox::information(this, QStringLiteral("提示"), fromGbk(result.message));
 }
 
-void ConfigPage::publish() {
+Settings ConfigPage::currentSettings() const {
   Settings settings = pageSettings();
   settings.pictureFailurePolicy = effectivePolicy_;
   settings.packageFormat = effectiveFormat_;
-  const std::lock_guard lock(publishedLock_);
-  published_ = std::move(settings);
-}
-
-Settings ConfigPage::currentSettings() const {
-  const std::lock_guard lock(publishedLock_);
-  return published_;
+  return settings;
 }
 
 }  // namespace shopmover

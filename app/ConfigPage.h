@@ -4,9 +4,7 @@
 // is off are disabled. Before the page is left or a run starts, unsaved
 // changes are saved or given up, so a run uses what the page shows.
 //
-// Threads: everything runs on the UI thread except currentSettings(), which
-// any thread may call at any time (collection workers read it while a run
-// goes on).
+// Threads: UI thread only. A run takes the options once, when it starts.
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,7 +15,8 @@
 #include <QWidget>
 #include <array>
 #include <filesystem>
-#include <mutex>
+#include <string>
+#include <utility>
 
 #include "collect/options/Settings.h"
 
@@ -36,9 +35,9 @@ class ConfigPage : public QWidget {
   // and format from the page, and tells the user how it went.
   void save();
 
-  // What a collection run works with: the page's options as they stand now,
-  // saved or not, except the picture failure policy and the package format,
-  // which are those of the last load or save.
+  // What a collection run starting now works with: the page's options as
+  // they stand, saved or not, except the picture failure policy and the
+  // package format, which are those of the last load or save.
   Settings currentSettings() const;
 
   // The options exactly as the controls show them.
@@ -53,8 +52,11 @@ class ConfigPage : public QWidget {
 
  private:
   void showSettings(const Settings& settings);
-  void publish();
   void enableWhatApplies();
+  // The check boxes and the text boxes with the option each shows in
+  // `settings`.
+  std::array<std::pair<QCheckBox*, bool*>, 4> checkBoxes(Settings& settings) const;
+  std::array<std::pair<QLineEdit*, std::string*>, 9> textBoxes(Settings& settings) const;
 
   std::filesystem::path optionsFile_;
   QCheckBox* downloadDescPictures_;
@@ -75,9 +77,6 @@ class ConfigPage : public QWidget {
   PictureFailurePolicy effectivePolicy_ = PictureFailurePolicy::unset;
   PackageFormat effectiveFormat_ = PackageFormat::assistant5;
   Settings kept_;  // as the last load or save left options.ini
-
-  mutable std::mutex publishedLock_;
-  Settings published_;
 };
 
 }  // namespace shopmover

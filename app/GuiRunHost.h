@@ -4,9 +4,10 @@
 // thread, the options come from the configuration page as it stands, and the
 // end of the run is handed to the UI thread.
 //
-// Threads: listedItemCount and listedItem on the thread that starts the run;
-// log, settings and runFinished from any thread. The list, the log box, the context object
-// and the settings source must outlive the host and every run it serves.
+// Threads: listedItemCount, listedItem and settings on the thread that starts
+// the run; log and runFinished from any thread. The list, the log box, the
+// context object and the settings source must outlive the host and every run
+// it serves.
 
 #include <QObject>
 #include <functional>

@@ -5,10 +5,9 @@
 
 namespace shopmover {
 
-std::optional<JournalChoice> askAboutUnfinishedRun(QWidget* parent, CollectionRun& run,
-                                                   const std::string& packagePath) {
-  if (packagePath.empty()) return JournalChoice::none;
-  const JournalCheck check = run.checkJournal(packagePath);
+std::optional<JournalChoice> askAboutUnfinishedRun(QWidget* parent, const CollectionRun& run,
+                                                   const RunPlan& plan) {
+  const JournalCheck check = run.checkJournal(plan);
   const QString title = QStringLiteral("提示");
   switch (check.state) {
     case JournalCheck::State::none:

@@ -5,15 +5,14 @@
 
 #include <QWidget>
 #include <optional>
-#include <string>
 
 #include "collect/CollectionRun.h"
 
 namespace shopmover {
 
-// What the run should do with the journal beside `packagePath` (GBK), or
+// What a run of `plan` should do with the journal at the plan's location, or
 // nothing when the user cancelled or another run writes that package.
-std::optional<JournalChoice> askAboutUnfinishedRun(QWidget* parent, CollectionRun& run,
-                                                   const std::string& packagePath);
+std::optional<JournalChoice> askAboutUnfinishedRun(QWidget* parent, const CollectionRun& run,
+                                                   const RunPlan& plan);
 
 }  // namespace shopmover

@@ -15,9 +15,10 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
-#include "collect/journal/JournalWriter.h"
 #include "collect/RunEndSignal.h"
+#include "collect/journal/JournalWriter.h"
 #include "collect/journal/RunJournal.h"
+#include "collect/package/PackageLocation.h"
 #include "collect/package/packageWriter.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
@@ -121,11 +122,13 @@ void BM_ResumeAllDone(benchmark::State& state) {
   services.mallHost = "mall.example";
   for (auto _ : state) {
     state.PauseTiming();
-    writeFileAtomically(journalPath(package), journalBytes);
+    writeFileAtomically(packageLocation(package, PackageFormat::assistant5).journal.path,
+                        journalBytes);
     ResumeHost host(kItems);
     CollectionRun run(host, {{"key", "secret"}}, services);
     state.ResumeTiming();
-    if (!run.startRun(package, JournalChoice::resume).started) state.SkipWithError("no start");
+    if (!run.startRun(run.planRun(package), JournalChoice::resume).started)
+      state.SkipWithError("no start");
     const RunCompletion completion = host.waitForEnd();
     if (!completion.packageWritten || completion.succeeded != kItems) {
       state.SkipWithError("package not whole");

@@ -206,7 +206,8 @@ void BM_CollectionRun(benchmark::State& state) {
     const auto started = std::chrono::steady_clock::now();
     state.ResumeTiming();
 
-    if (!run.startRun(gbkFromPath(folder / "shop.csv")).started) state.SkipWithError("no start");
+    if (!run.startRun(run.planRun(gbkFromPath(folder / "shop.csv"))).started)
+      state.SkipWithError("no start");
     const RunCompletion completion = host.waitForEnd();
 
     state.PauseTiming();

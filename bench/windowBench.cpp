@@ -138,7 +138,7 @@ void BM_DirectHostRun(benchmark::State& state) {
     DirectHost host(shared.rows);
     CollectionRun run(host, keys, shared.services);
     const auto started = std::chrono::steady_clock::now();
-    if (!run.startRun(gbkFromPath(shared.folder / "direct" / "pack.csv")).started) {
+    if (!run.startRun(run.planRun(gbkFromPath(shared.folder / "direct" / "pack.csv"))).started) {
       state.SkipWithError("the run did not start");
     }
     const RunCompletion completion = host.waitForEnd();

@@ -5,11 +5,11 @@
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
 #include "collect/options/Settings.h"
-#include "collect/package/packagePath.h"
+#include "collect/package/packageTarget.h"
 #include "collect/presetKeys.h"
+#include "itemlist/listFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
-#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::cli {
@@ -43,13 +43,12 @@ class TerminalHost final : public RunHost {
   RunEndSignal end_;
 };
 
-// What the run left behind, for standard output (GBK).
-std::string completionSummary(const RunCompletion& completion) {
+// What the run into `location` left behind, for standard output (GBK).
+std::string completionSummary(const RunCompletion& completion, const PackageLocation& location) {
   std::string summary;
   if (completion.packageWritten) {
-    const PackagePath split = splitPackagePath(completion.packagePath);
     summary = gbk("复制已经完成：\n数据包：") + completion.packagePath + gbk("\n图片文件夹：") +
-              split.dir + split.baseName;
+              location.pictureFolder.text;
   } else {
     summary = gbk("没有写入数据包：") + completion.packagePath + gbk("（") + completion.writeError +
               gbk("）\n") +
@@ -80,7 +79,7 @@ bool takeFlag(std::vector<std::string>& unclaimed, std::string_view flag) {
 
 // Why the run may not start over the journal an earlier run left, or nothing
 // when it may. Without a choice, a journal is never overwritten or taken up
-// unasked.
+// unasked. `packagePath` is GBK.
 std::optional<std::string> journalProblem(const JournalCheck& check, JournalChoice choice,
                                           const std::string& packagePath) {
   using State = JournalCheck::State;
@@ -134,14 +133,19 @@ int collectCommand(const CommandLine& line) {
       gbkFromPath(std::filesystem::absolute(pathFromUtf8(*packageFile)));
   TerminalHost host(std::move(*rows), settings);
   CollectionRun run(host, keys.keys, services);
-  if (const auto problem = journalProblem(run.checkJournal(packagePath), choice, packagePath)) {
+  RunPlan plan = run.planRun(packagePath);
+  const PackageLocation location = plan.location;
+  if (const auto problem = journalProblem(run.checkJournal(plan), choice, location.package.text)) {
     return startFailure(*problem);
   }
-  const RunStart start = run.startRun(packagePath, choice);
+  // The command line does not ask: a package there is replaced as the window
+  // replaces it once the seller agrees.
+  clearReplacedPictures(location, choice);
+  const RunStart start = run.startRun(std::move(plan), choice);
   if (!start.started) return startFailure(gbkToUtf8(start.refusal) + "\n");
   const RunCompletion completion = host.waitForEnd();
 
-  printResult(completionSummary(completion));
+  printResult(completionSummary(completion, location));
   if (!completion.packageWritten) return kExitOutputFailed;
   return kExitDone;
 }

@@ -1,5 +1,6 @@
 #include "collect/CollectionRun.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -8,12 +9,12 @@
 #include <stop_token>
 #include <thread>
 
-#include "collect/journal/JournalWriter.h"
-#include "collect/journal/RunJournal.h"
-#include "collect/package/failedItems.h"
 #include "collect/item/itemReader.h"
 #include "collect/item/itemRequest.h"
-#include "collect/package/packagePath.h"
+#include "collect/journal/JournalWriter.h"
+#include "collect/journal/RunJournal.h"
+#include "collect/options/RunOptions.h"
+#include "collect/package/failedItems.h"
 #include "collect/package/packageTarget.h"
 #include "collect/package/packageWriter.h"
 #include "collect/pictures/pictureFetch.h"
@@ -22,7 +23,6 @@
 #include "net/SecureFailureLog.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
-#include "platform/runDirectory.h"
 #include "text/RegexMatcher.h"
 #include "text/XmlDocument.h"
 #include "text/gbkText.h"
@@ -100,7 +100,7 @@ struct CollectionRunState {
   void journalWriteFailed(const std::string& reason) {
     journalFailed = true;
     try {
-      log(gbk(" 采集记录写入失败，采集停止，不写数据包：") + packagePath + gbk(".journal：") +
+      log(gbk(" 采集记录写入失败，采集停止，不写数据包：") + location.journal.text + gbk("：") +
           utf8ToGbk(reason) + "\r\n");
     } catch (const RunStopped&) {
       // A stopped run says nothing more.
@@ -117,17 +117,15 @@ struct CollectionRunState {
     if (journalWriter) journalWriter->close();
     journal.close();
     std::error_code ignored;
-    if (packageWritten) std::filesystem::remove(journalPath(packagePath), ignored);
+    if (packageWritten) std::filesystem::remove(location.journal.path, ignored);
     journalLock.release();
   }
 
   // Taken once when the run starts.
   int itemTotal = 0;
   std::vector<ListedItem> items;
-  Settings settings;
-  PackageFormat format = PackageFormat::assistant5;
-  std::string packagePath;
-  std::string pictureFolder;
+  RunOptions options;
+  PackageLocation location;
   std::vector<int> pendingRows;  // the rows to collect; the journal gave the others
 
   FileLock journalLock;
@@ -222,26 +220,28 @@ class Worker final : public PictureWorker {
     fetchReplyRotatingKeys(listed.itemId);
     log(gbk(thread + "  开始获取 第：" + progress + " 个宝贝   基本信息！\r\n"));
 
-    const Settings& settings = run_.settings;
-    ItemRecord item = readItemBasics(reply_, settings);
+    const RunOptions& options = run_.options;
+    const PackageLocation& location = run_.location;
+    ItemRecord item = readItemBasics(reply_, options, location.format);
     item.num_iid = listed.itemId;
     log(gbk(thread + "  获取成功 第：" + progress + " 个宝贝   基本信息！\r\n"));
     log(gbk(thread + "  开始获取 第：" + progress + "  个宝贝   描述信息！\r\n"));
-    item.desc = readItemDescription(reply_, settings);
+    item.desc = readItemDescription(reply_, options);
     log(gbk(thread + "  成功获取 第：" + progress + "  个宝贝   描述信息！\r\n"));
 
     itemPage_ = serviceAddress(run_.services.itemHost, "/item.htm?id=" + listed.itemId);
-    const PictureJob pictures{*this,      imageMatcher_, backgroundMatcher_, characterMatcher_,
-                              run_.namer, settings,      run_.format,        run_.pictureFolder,
-                              number_,    row,           run_.itemTotal};
-    if (settings.downloadDescPictures) describePictures(item, pictures);
+    const PictureJob pictures{
+        *this,      imageMatcher_, backgroundMatcher_, characterMatcher_,
+        run_.namer, options,       location.format,    location.pictureFolder.text,
+        number_,    row,           run_.itemTotal};
+    if (options.downloadDescPictures) describePictures(item, pictures);
     const int picturesFailed =
         mainPictures(item, reply_, pictures) + propertyPictures(item, reply_, pictures);
 
     ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}, 0};
     std::optional<FailedItem> failed;
     if (outcome.succeeded) {
-      outcome.row = packageRow(item, run_.format, run_.services.mallHost);
+      outcome.row = packageRow(item, location.format, run_.services.mallHost);
       outcome.pictureFiles = std::move(item.pictureFiles);
       outcome.picturesFailed = picturesFailed;
     } else {
@@ -342,22 +342,23 @@ class Worker final : public PictureWorker {
               formatInteger(succeeded) + " 失败：" + formatInteger(failed) + " 图片失败：" +
               formatInteger(run_.picturesFailed.load()) + " 正在写文件...\r\n"));
       error.clear();
-      written = writePackageFile(pathFromGbk(run_.packagePath), run_.format, rows, &error);
+      const PackageLocation& location = run_.location;
+      written = writePackageFile(location.package.path, location.format, rows, &error);
       if (written) {
         log(gbk(" 文件写成功！\r\n"));
       } else {
         // The folder may have gone since the start; the check names the reason
         // in the seller's words, the write's own text stands for anything else.
-        const std::optional<PackageTargetFailure> failure = preparePackageTarget(run_.packagePath);
+        const std::optional<PackageTargetFailure> failure = preparePackageTarget(location);
         error = failure ? failure->reason : utf8ToGbk(error);
         // The journal keeps every row for the next start to write again.
-        keptAt = run_.packagePath + ".journal";
-        log(gbk(" 文件写入失败！") + run_.packagePath + gbk("：") + error +
+        keptAt = location.journal.text;
+        log(gbk(" 文件写入失败！") + location.package.text + gbk("：") + error +
             gbk(" 已采集的宝贝保存在：") + keptAt + "\r\n");
       }
     }
     run_.endJournal(written);
-    const FailedList failedList = keepFailedItems(run_.packagePath, std::move(failedItems));
+    const FailedList failedList = keepFailedItems(run_.location, std::move(failedItems));
     if (!failedList.message.empty()) log(failedList.message);
     std::lock_guard lock(run_.stateLock);
     if (run_.stop.stop_requested()) return;
@@ -422,53 +423,55 @@ CollectionRun::~CollectionRun() {
   }
 }
 
-JournalCheck CollectionRun::checkJournal(const std::string& chosenPath) {
-  const std::string packagePath = safePackagePath(chosenPath);
-  std::vector<ListedItem> items;
+RunPlan CollectionRun::planRun(const std::string& chosenPath) {
+  RunPlan plan;
   const int itemTotal = host_.listedItemCount();
-  for (int row = 1; row <= itemTotal; ++row) items.push_back(host_.listedItem(row));
-  return shopmover::checkJournal(packagePath,
-                                 runIdentity(items, host_.settings(), services_.mallHost));
+  plan.items.reserve(static_cast<size_t>(std::max(itemTotal, 0)));
+  for (int row = 1; row <= itemTotal; ++row) plan.items.push_back(host_.listedItem(row));
+  plan.settings = host_.settings();
+  plan.location = packageLocation(chosenPath, plan.settings.packageFormat);
+  return plan;
 }
 
-RunStart CollectionRun::startRun(const std::string& chosenPath, JournalChoice choice) {
-  const std::string packagePath = safePackagePath(chosenPath);
+JournalCheck CollectionRun::checkJournal(const RunPlan& plan) const {
+  if (plan.location.package.text.empty()) return {};
+  return shopmover::checkJournal(plan.location,
+                                 runIdentity(plan.items, plan.settings, services_.mallHost));
+}
+
+RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
+  const PackageLocation& location = plan.location;
   if (running()) return {};
-  const int itemTotal = host_.listedItemCount();
+  const int itemTotal = static_cast<int>(plan.items.size());
   if (itemTotal <= 0) return {};
-  if (packagePath.empty()) return {false, gbk("请检查保存的文件名是否正确！")};
-  const PackagePath split = splitPackagePath(packagePath);
-  if (split.baseName.empty()) return {false, gbk("请检查文件名是否正确！")};
+  if (location.package.text.empty()) return {false, gbk("请检查保存的文件名是否正确！")};
+  if (location.baseName.empty()) return {false, gbk("请检查文件名是否正确！")};
   if (keys_.empty()) return {false, gbk("预定信息 加载失败，请重新启动--")};
-  const Settings settings = host_.settings();
-  if (std::string problem = settingsProblemForRun(settings); !problem.empty()) {
+  if (std::string problem = settingsProblemForRun(plan.settings); !problem.empty()) {
     return {false, problem};
   }
   // Nothing is fetched for a package that has nowhere to go.
-  if (const std::optional<PackageTargetFailure> failure = preparePackageTarget(packagePath)) {
+  if (const std::optional<PackageTargetFailure> failure = preparePackageTarget(location)) {
     return {false, packageTargetRefusal(*failure)};
   }
 
   auto run = std::make_shared<CollectionRunState>(host_, keys_, services_);
   run->itemTotal = itemTotal;
-  run->items.reserve(static_cast<size_t>(itemTotal));
-  for (int row = 1; row <= itemTotal; ++row) run->items.push_back(host_.listedItem(row));
-  run->settings = settings;
-  run->format = settings.packageFormat;
-  run->packagePath = packagePath;
+  run->options = runOptionsOf(plan.settings);
+  run->location = location;
   const JournalOpening opening =
-      openJournal(packagePath, runIdentity(run->items, settings, services_.mallHost), choice,
+      openJournal(location, runIdentity(plan.items, plan.settings, services_.mallHost), choice,
                   run->journalLock, run->journal);
   if (!opening.refusal.empty()) return {false, opening.refusal};
+  run->items = std::move(plan.items);
   takeOverRecords(*run, opening);
   run->journalWriter.emplace(run->journal, [state = run.get()](const std::string& reason) {
     state->journalWriteFailed(reason);
   });
   joinEndedRuns();
   if (current_) retired_.push_back(std::move(current_));
-  run->pictureFolder = split.dir + split.baseName;
   run->completion.total = itemTotal;
-  run->completion.packagePath = packagePath;
+  run->completion.packagePath = location.package.text;
 
   for (int number = 1; number <= kWorkers; ++number) {
     run->workers.emplace_back([run, number] { Worker(*run, number).work(); });

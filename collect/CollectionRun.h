@@ -3,8 +3,8 @@
 // time, read each item through the gateway, store its pictures and add its
 // package row; the last worker to finish writes the package file.
 //
-// Threads: startRun, togglePause, stopRun and the queries are called from the
-// front end's thread (one thread). The workers reach the front end only
+// Threads: planRun, checkJournal, startRun, togglePause, stopRun and the
+// queries are called from the front end's thread (one thread). The workers reach the front end only
 // through the RunHost. Workers of a stopped run may still be ending when the
 // next run starts; they hold their own run's state and never touch the next
 // one's. The destructor stops whatever still runs and waits for every worker;
@@ -17,12 +17,22 @@
 
 #include "collect/RunHost.h"
 #include "collect/journal/journalOpening.h"
+#include "collect/package/PackageLocation.h"
 #include "collect/presetKeys.h"
 #include "net/ServiceConfig.h"
 
 namespace shopmover {
 
 struct CollectionRunState;
+
+// What one start of a run works with, taken from the host once: the listed
+// items, the options as the configuration page shows them, and where the
+// package goes. The journal check and the start both work from it.
+struct RunPlan {
+  std::vector<ListedItem> items;
+  Settings settings;
+  PackageLocation location;
+};
 
 struct RunStart {
   bool started = false;
@@ -43,16 +53,19 @@ class CollectionRun {
   CollectionRun(const CollectionRun&) = delete;
   CollectionRun& operator=(const CollectionRun&) = delete;
 
-  // The journal an earlier run left beside `packagePath` (GBK), as a run over
-  // the item list and the options as they stand now would find it.
-  JournalCheck checkJournal(const std::string& packagePath);
+  // Takes the item list as it stands now and the options from the host, and
+  // locates the package at `chosenPath` (GBK) in the options' layout.
+  RunPlan planRun(const std::string& chosenPath);
 
-  // Starts a run over the item list as it stands now, writing the package to
-  // `packagePath` (GBK) and its pictures to the folder beside it named like
-  // it. The path, the options and the listed items are taken once, here, for
-  // the whole run. The run keeps a journal beside the package, and `choice`
-  // says what becomes of one an earlier run left there.
-  RunStart startRun(const std::string& packagePath, JournalChoice choice = JournalChoice::none);
+  // The journal an earlier run left at the plan's location, as a run of the
+  // plan would find it; none for a plan without a package path.
+  JournalCheck checkJournal(const RunPlan& plan) const;
+
+  // Starts a run of `plan`, writing the package and its pictures to the
+  // plan's location. The run keeps a journal beside the package, and
+  // `choice` says what becomes of one an earlier run left there. The options
+  // are read into the run's values once, here.
+  RunStart startRun(RunPlan plan, JournalChoice choice = JournalChoice::none);
 
   // Pauses the workers at their next step, or lets paused workers go on,
   // with a log line either way. Returns true when the run is now paused.

@@ -4,7 +4,7 @@
 // each call to its UI thread, the command line and the tests directly.
 //
 // Threads: listedItemCount, listedItem and settings are called only from
-// startRun and checkJournal, on the caller's thread. log and runFinished are
+// planRun, on the caller's thread, once per start. log and runFinished are
 // called from worker threads (log also from startRun); they must not wait for
 // the front end's thread (post and return).
 
@@ -46,7 +46,8 @@ class RunHost {
   virtual int listedItemCount() = 0;
   // Row 1..listedItemCount of the item list.
   virtual ListedItem listedItem(int rowNumber) = 0;
-  // The options as the configuration page shows them now.
+  // The options as the configuration page shows them now; a run takes them
+  // once, when it is planned.
   virtual Settings settings() = 0;
   // The run ended through its last worker (never after a stop).
   virtual void runFinished(const RunCompletion& completion) = 0;

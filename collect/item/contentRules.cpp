@@ -1,10 +1,10 @@
 #include "collect/item/contentRules.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "collect/options/priceDecimals.h"
-#include "collect/options/uniformStock.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -59,7 +59,7 @@ MarkerSpan nearerOf(ForwardFinder& first, ForwardFinder& second, size_t from) {
 
 }  // namespace
 
-std::string applyReplacementsOutsideTags(std::string_view description, const Settings& settings) {
+std::string applyReplacementsOutsideTags(std::string_view description, const RunOptions& options) {
   ForwardFinder opening(description, "<");
   ForwardFinder escapedOpening(description, "&lt;");
   ForwardFinder closing(description, ">");
@@ -72,18 +72,18 @@ std::string applyReplacementsOutsideTags(std::string_view description, const Set
     if (open.begin == npos) break;
     const MarkerSpan close = nearerOf(closing, escapedClosing, open.end);
     if (close.begin == npos) break;
-    out += applyReplacements(description.substr(textBegin, open.begin - textBegin), settings);
+    out += applyReplacements(description.substr(textBegin, open.begin - textBegin), options);
     out += description.substr(open.begin, close.end - open.begin);
     textBegin = close.end;
   }
-  out += applyReplacements(description.substr(textBegin), settings);
+  out += applyReplacements(description.substr(textBegin), options);
   return out;
 }
 
-std::string applyReplacements(std::string_view text, const Settings& settings) {
+std::string applyReplacements(std::string_view text, const RunOptions& options) {
   std::string out(text);
-  for (size_t i = 0; i < settings.replaceFrom.size(); ++i) {
-    out = replaceAll(out, settings.replaceFrom[i], settings.replaceTo[i]);
+  for (size_t i = 0; i < options.replaceFrom.size(); ++i) {
+    out = replaceAll(out, options.replaceFrom[i], options.replaceTo[i]);
   }
   return out;
 }
@@ -115,34 +115,19 @@ std::string cleanDescription(std::string_view description) {
   return applyInOrder(description, kSteps);
 }
 
-std::string adjustedPrice(std::string_view price, const Settings& settings) {
-  if (!settings.adjustPrice) return std::string(price);
-  const std::string scaled =
-      formatNumber(readNumber(price) * readNumber(settings.pricePercent) / 100);
-  // A run does not start with a decimals text that names no number of
-  // decimals, but the page may change while it goes: the most the
-  // marketplace takes keeps the rows listable.
-  return roundedPrice(scaled, priceDecimalsOf(settings.priceDecimals).value_or(kMostPriceDecimals));
+std::string adjustedPrice(std::string_view price, const RunOptions& options) {
+  const std::optional<PriceAdjustment>& adjustment = options.priceAdjustment;
+  if (!adjustment) return std::string(price);
+  return roundedPrice(formatNumber(readNumber(price) * adjustment->percent / 100),
+                      adjustment->decimals);
 }
 
-namespace {
-
-// The uniform stock figure when the page sets one. A run does not start with
-// a stock text that names no figure, but the page may change while it goes:
-// the quantities as read then stay listable.
-std::optional<long long> uniformStockFigure(const Settings& settings) {
-  return settings.uniformStock ? uniformStockOf(settings.stockCount) : std::nullopt;
+std::string stockFor(std::string_view quantity, const RunOptions& options) {
+  return options.uniformStock ? formatInteger(*options.uniformStock) : std::string(quantity);
 }
 
-}  // namespace
-
-std::string stockFor(std::string_view quantity, const Settings& settings) {
-  const std::optional<long long> stock = uniformStockFigure(settings);
-  return stock ? formatInteger(*stock) : std::string(quantity);
-}
-
-std::string itemQuantityFor(std::string_view num, int skuCount, const Settings& settings) {
-  const std::optional<long long> stock = uniformStockFigure(settings);
+std::string itemQuantityFor(std::string_view num, int skuCount, const RunOptions& options) {
+  const std::optional<long long>& stock = options.uniformStock;
   if (!stock) return std::string(num);
   return formatInteger(skuCount > 0 ? *stock * skuCount : *stock);
 }

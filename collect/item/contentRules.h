@@ -1,12 +1,13 @@
 #pragma once
 // The rules that turn reply values into package values: cleaning of title
 // and description, price adjustment, uniform stock and the code mappings.
-// Pure functions of their text and the settings; thread-safe. All texts GBK.
+// Pure functions of their text and the run's options; thread-safe. All texts
+// GBK.
 
 #include <string>
 #include <string_view>
 
-#include "collect/options/Settings.h"
+#include "collect/options/RunOptions.h"
 
 namespace shopmover {
 
@@ -14,14 +15,14 @@ namespace shopmover {
 // occurrence of a non-empty replaceFrom becomes its replaceTo. Applied to the
 // title and the description as read, before their cleaning, so that what a
 // pair puts in is cleaned like the rest. The title is replaced whole.
-std::string applyReplacements(std::string_view text, const Settings& settings);
+std::string applyReplacements(std::string_view text, const RunOptions& options);
 
 // applyReplacements on the description's text outside its tags only, so
 // that tags, their attributes and picture addresses never change. A tag runs
 // from "<" (or "&lt;", as the reply escapes it) to the next ">" (or "&gt;");
 // an opening without a closing after it is text. A match never spans a tag.
 // Linear in the description's length.
-std::string applyReplacementsOutsideTags(std::string_view description, const Settings& settings);
+std::string applyReplacementsOutsideTags(std::string_view description, const RunOptions& options);
 
 // "&amp;" → blank, "amp;" → "", "&apos;" → "'", and "*", "|", "<", ">", ".",
 // "?" → blank. Not trimmed.
@@ -33,20 +34,18 @@ std::string cleanTitle(std::string_view title);
 // CR LF pairs removed.
 std::string cleanDescription(std::string_view description);
 
-// With adjustPrice: number(price) × number(pricePercent) ÷ 100 in the "%.13g"
-// form, rounded to the priceDecimals decimals (two when that text names no
-// number of decimals) as roundedPrice does; otherwise the price exactly as
-// given, the decimals text neither read nor checked.
-std::string adjustedPrice(std::string_view price, const Settings& settings);
+// With a price adjustment: number(price) × percent ÷ 100 in the "%.13g"
+// form, rounded to the adjustment's decimals as roundedPrice does; otherwise
+// the price exactly as given.
+std::string adjustedPrice(std::string_view price, const RunOptions& options);
 
-// With uniformStock and a stockCount that names a figure (uniformStockOf):
-// that figure without leading zeros; otherwise the quantity as read.
-std::string stockFor(std::string_view quantity, const Settings& settings);
+// With a uniform stock: that figure; otherwise the quantity as read.
+std::string stockFor(std::string_view quantity, const RunOptions& options);
 
 // The item's own quantity, which the marketplace requires to be the sum of its
 // SKUs' quantities: with a uniform stock N, N for an item without SKUs and N
 // times `skuCount` for one with SKUs; otherwise `num` as read.
-std::string itemQuantityFor(std::string_view num, int skuCount, const Settings& settings);
+std::string itemQuantityFor(std::string_view num, int skuCount, const RunOptions& options);
 
 // "seller"/"buyer" to the layout's code, empty → "0", other texts unchanged.
 std::string freightPayerCode(std::string_view freightPayer, PackageFormat format);

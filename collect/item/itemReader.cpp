@@ -19,14 +19,14 @@ std::string itemValue(const XmlDocument& reply, std::string_view field) {
 // The SKUs in document order, each "price:quantity:outer id:properties;",
 // followed by one more ";". They are visited from the last to the first and
 // each put in front, the blanks at both ends trimmed after every step.
-std::string readSkus(const XmlDocument& reply, const Settings& settings) {
+std::string readSkus(const XmlDocument& reply, const RunOptions& options) {
   const int count = reply.childCount(std::string(kItemPath) + "skus");
   std::string skus;
   for (int k = count; k >= 1; --k) {
     const std::string sku = std::string(kItemPath) + "skus/@" + formatInteger(k) + "/";
-    std::string entry = adjustedPrice(reply.valueAt(sku + "price"), settings);
+    std::string entry = adjustedPrice(reply.valueAt(sku + "price"), options);
     entry += ':';
-    entry += stockFor(reply.valueAt(sku + "quantity"), settings);
+    entry += stockFor(reply.valueAt(sku + "quantity"), options);
     entry += ':';
     entry += reply.valueAt(sku + "outer_id");
     entry += ':';
@@ -41,21 +41,22 @@ std::string readSkus(const XmlDocument& reply, const Settings& settings) {
 
 }  // namespace
 
-ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings) {
+ItemRecord readItemBasics(const XmlDocument& reply, const RunOptions& options,
+                          PackageFormat format) {
   ItemRecord item;
-  item.title = cleanTitle(applyReplacements(itemValue(reply, "title"), settings));
+  item.title = cleanTitle(applyReplacements(itemValue(reply, "title"), options));
   item.cid = itemValue(reply, "cid");
   item.seller_cids = itemValue(reply, "seller_cids");
   item.state = itemValue(reply, "location/state");
   item.city = itemValue(reply, "location/city");
-  item.price = adjustedPrice(itemValue(reply, "price"), settings);
+  item.price = adjustedPrice(itemValue(reply, "price"), options);
   item.num = itemQuantityFor(itemValue(reply, "num"),
-                             reply.childCount(std::string(kItemPath) + "skus"), settings);
+                             reply.childCount(std::string(kItemPath) + "skus"), options);
   item.features = itemValue(reply, "features");
   item.item_size = itemValue(reply, "item_size");
   item.item_weight = itemValue(reply, "item_weight");
   item.valid_thru = itemValue(reply, "valid_thru");
-  item.freight_payer = freightPayerCode(itemValue(reply, "freight_payer"), settings.packageFormat);
+  item.freight_payer = freightPayerCode(itemValue(reply, "freight_payer"), format);
   item.ems_fee = itemValue(reply, "ems_fee");
   item.express_fee = itemValue(reply, "express_fee");
   item.post_fee = itemValue(reply, "post_fee");
@@ -64,7 +65,7 @@ ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings) {
   item.modified = itemValue(reply, "modified");
   item.approve_status = approveStatusCode(itemValue(reply, "approve_status"));
   item.has_warranty = warrantyCode(itemValue(reply, "has_warranty"));
-  item.skus = readSkus(reply, settings);
+  item.skus = readSkus(reply, options);
   item.input_pids = itemValue(reply, "input_pids");
   item.input_str = itemValue(reply, "input_str");
   item.outer_id = itemValue(reply, "outer_id");
@@ -72,8 +73,8 @@ ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings) {
   return item;
 }
 
-std::string readItemDescription(const XmlDocument& reply, const Settings& settings) {
-  return cleanDescription(applyReplacementsOutsideTags(itemValue(reply, "desc"), settings));
+std::string readItemDescription(const XmlDocument& reply, const RunOptions& options) {
+  return cleanDescription(applyReplacementsOutsideTags(itemValue(reply, "desc"), options));
 }
 
 }  // namespace shopmover

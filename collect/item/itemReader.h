@@ -6,7 +6,7 @@
 #include <string>
 
 #include "collect/item/ItemRecord.h"
-#include "collect/options/Settings.h"
+#include "collect/options/RunOptions.h"
 
 namespace shopmover {
 
@@ -16,10 +16,12 @@ class XmlDocument;
 // `skus` lists the SKUs in document order, each as
 // price ":" quantity ":" outer id ":" properties ";", then one more ";".
 // A reply that is not a good reply gives empty fields (and skus ";",
-// props ";", property_alias ";", the mapped codes of empty values).
-ItemRecord readItemBasics(const XmlDocument& reply, const Settings& settings);
+// props ";", property_alias ";", the mapped codes of empty values). The
+// freight payer is coded for the package's layout `format`.
+ItemRecord readItemBasics(const XmlDocument& reply, const RunOptions& options,
+                          PackageFormat format);
 
 // The description with the user's replacements applied, cleaned.
-std::string readItemDescription(const XmlDocument& reply, const Settings& settings);
+std::string readItemDescription(const XmlDocument& reply, const RunOptions& options);
 
 }  // namespace shopmover

@@ -5,7 +5,6 @@
 #include <charconv>
 
 #include "platform/atomicFile.h"
-#include "platform/runDirectory.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -279,14 +278,6 @@ JournalReading readJournal(const std::filesystem::path& file) {
     return reading;
   }
   return readJournalBytes(bytes);
-}
-
-std::filesystem::path journalPath(const std::string& gbkPackagePath) {
-  return pathFromGbk(gbkPackagePath + ".journal");
-}
-
-std::filesystem::path journalLockPath(const std::string& gbkPackagePath) {
-  return pathFromGbk(gbkPackagePath + ".journal.lock");
 }
 
 bool RunJournal::create(const std::filesystem::path& file, const RunIdentity& identity,

@@ -1,7 +1,7 @@
 #pragma once
-// The run journal: a file beside the package (its path with ".journal"
-// added) that keeps a collection run's finished items on disk, so that a run
-// cut short by a stop, a crash or a power cut can be taken up again.
+// The run journal: a file beside the package (PackageLocation's journal) that
+// keeps a collection run's finished items on disk, so that a run cut short
+// by a stop, a crash or a power cut can be taken up again.
 //
 // The file is a version line, then frames, each "@" + payload length + " " +
 // CRC-32 of the payload (8 hex digits) + LF + payload + LF. A payload is a
@@ -81,10 +81,6 @@ struct JournalReading {
 
 JournalReading readJournalBytes(std::string_view bytes);
 JournalReading readJournal(const std::filesystem::path& file);
-
-// "<package>.journal" and the lock beside it, "<package>.journal.lock".
-std::filesystem::path journalPath(const std::string& gbkPackagePath);
-std::filesystem::path journalLockPath(const std::string& gbkPackagePath);
 
 // The journal a run writes. Every append is on the disk before it returns.
 class RunJournal {

@@ -27,25 +27,25 @@ bool picturesOnDisk(const ItemOutcome& outcome) {
   return true;
 }
 
-std::string busyReason(const std::string& packagePath) {
-  return gbk("另一个采集正在写这个数据包：") + packagePath;
+std::string busyReason(const PackageLocation& location) {
+  return gbk("另一个采集正在写这个数据包：") + location.package.text;
 }
 
-std::string unwritableReason(const std::string& packagePath, const std::string& error) {
-  return gbk("无法在数据包旁写采集记录：") + packagePath + gbk(".journal：") + utf8ToGbk(error);
+std::string unwritableReason(const PackageLocation& location, const std::string& error) {
+  return gbk("无法在数据包旁写采集记录：") + location.journal.text + gbk("：") + utf8ToGbk(error);
 }
 
 }  // namespace
 
-JournalCheck checkJournal(const std::string& packagePath, const RunIdentity& current) {
+JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& current) {
   JournalCheck check;
   check.total = static_cast<int>(current.itemIds.size());
-  const JournalReading reading = readJournal(journalPath(packagePath));
+  const JournalReading reading = readJournal(location.journal.path);
   if (reading.state == JournalReading::State::missing) return check;
   FileLock probe;
-  if (probe.take(journalLockPath(packagePath), nullptr) == LockOutcome::heldElsewhere) {
+  if (probe.take(location.journalLock.path, nullptr) == LockOutcome::heldElsewhere) {
     check.state = JournalCheck::State::busy;
-    check.reason = busyReason(packagePath);
+    check.reason = busyReason(location);
     return check;
   }
   if (reading.state == JournalReading::State::unreadable) {
@@ -62,18 +62,18 @@ JournalCheck checkJournal(const std::string& packagePath, const RunIdentity& cur
   return check;
 }
 
-JournalOpening openJournal(const std::string& packagePath, const RunIdentity& identity,
+JournalOpening openJournal(const PackageLocation& location, const RunIdentity& identity,
                            JournalChoice choice, FileLock& lock, RunJournal& journal) {
   std::string error;
-  switch (lock.take(journalLockPath(packagePath), &error)) {
+  switch (lock.take(location.journalLock.path, &error)) {
     case LockOutcome::taken:
       break;
     case LockOutcome::heldElsewhere:
-      return {busyReason(packagePath)};
+      return {busyReason(location)};
     case LockOutcome::failed:
-      return {unwritableReason(packagePath, error)};
+      return {unwritableReason(location, error)};
   }
-  const std::filesystem::path file = journalPath(packagePath);
+  const std::filesystem::path& file = location.journal.path;
   JournalOpening opening;
   if (choice != JournalChoice::restart) {
     const JournalReading reading = readJournal(file);
@@ -91,13 +91,13 @@ JournalOpening openJournal(const std::string& packagePath, const RunIdentity& id
         }
       }
       if (!journal.resume(file, reading.wholeLength, &error)) {
-        return {unwritableReason(packagePath, error)};
+        return {unwritableReason(location, error)};
       }
       opening.resumed = true;
       return opening;
     }
   }
-  if (!journal.create(file, identity, &error)) return {unwritableReason(packagePath, error)};
+  if (!journal.create(file, identity, &error)) return {unwritableReason(location, error)};
   return opening;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collect/journal/RunJournal.h"
+#include "collect/package/PackageLocation.h"
 #include "platform/fileLock.h"
 
 namespace shopmover {
@@ -33,9 +34,9 @@ struct JournalCheck {
   std::string reason;
 };
 
-// Reads the journal beside `packagePath` for a run of `current`. Leaves
-// nothing behind on the disk.
-JournalCheck checkJournal(const std::string& packagePath, const RunIdentity& current);
+// Reads the journal at `location` for a run of `current`. Leaves nothing
+// behind on the disk.
+JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& current);
 
 struct JournalOpening {
   std::string refusal;   // why the run may not start; empty when it may
@@ -45,12 +46,12 @@ struct JournalOpening {
   std::vector<ItemOutcome> taken;
 };
 
-// Takes the lock on the path into `lock`, then opens `journal` as `choice`
+// Takes the lock on the location into `lock`, then opens `journal` as `choice`
 // says: a new journal of `identity`, or the earlier one after its last whole
 // record. Refused when another run holds the lock, when a journal stands in
 // the way of `none`, when the journal cannot be taken up, or when it cannot
 // be written.
-JournalOpening openJournal(const std::string& packagePath, const RunIdentity& identity,
+JournalOpening openJournal(const PackageLocation& location, const RunIdentity& identity,
                            JournalChoice choice, FileLock& lock, RunJournal& journal);
 
 }  // namespace shopmover

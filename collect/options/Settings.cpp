@@ -1,9 +1,8 @@
 #include "collect/options/Settings.h"
 
-#include <charconv>
-#include <cmath>
 #include <system_error>
 
+#include "collect/options/RunOptions.h"
 #include "collect/options/priceDecimals.h"
 #include "collect/options/uniformStock.h"
 #include "platform/codePage.h"
@@ -25,6 +24,26 @@ const std::string& falseText() {
   return text;
 }
 
+// Where options.ini keeps each check box and each figure of the page. Saving
+// writes them in this order: the check boxes first.
+template <typename Value>
+struct IniKey {
+  std::string_view section;
+  std::string_view key;
+  Value Settings::*field;
+};
+constexpr IniKey<bool> kFlagKeys[] = {
+    {"DL_PIC", "download", &Settings::downloadDescPictures},
+    {"DL_PIC", "taobao_only", &Settings::taobaoSpaceOnly},
+    {"PR_INFO", "p_type", &Settings::adjustPrice},
+    {"PR_INFO", "n_type", &Settings::uniformStock},
+};
+constexpr IniKey<std::string> kTextKeys[] = {
+    {"PR_INFO", "price", &Settings::pricePercent},
+    {"PR_INFO", "price_num", &Settings::priceDecimals},
+    {"PR_INFO", "num", &Settings::stockCount},
+};
+
 // Row two's target text lives under "to3" and row three's under "to2": files
 // written by earlier versions carry this layout.
 constexpr std::string_view kReplaceFromKeys[3] = {"1", "2", "3"};
@@ -35,14 +54,6 @@ struct IniEntry {
   std::string_view key;
   std::string value;
 };
-
-bool isPositiveNumber(std::string_view text) {
-  text = trimBlanks(text);
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) &&
-         value > 0;
-}
 
 // What is wrong with the uniform stock box, without the advice; empty when
 // the box is off or names a figure.
@@ -62,10 +73,9 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
   const auto read = [&](std::string_view section, std::string_view key) {
     return readIniValue(optionsFile, section, key);
   };
-  settings.downloadDescPictures = read("DL_PIC", "download") == trueText();
-  settings.taobaoSpaceOnly = read("DL_PIC", "taobao_only") == trueText();
-  settings.adjustPrice = read("PR_INFO", "p_type") == trueText();
-  settings.uniformStock = read("PR_INFO", "n_type") == trueText();
+  for (const IniKey<bool>& flag : kFlagKeys) {
+    settings.*flag.field = read(flag.section, flag.key) == trueText();
+  }
 
   const std::string policy = read("DL_PIC", "fall");
   if (policy.empty() || policy == "3") {
@@ -76,13 +86,11 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
     settings.pictureFailurePolicy = PictureFailurePolicy::remove;
   }
 
-  settings.pricePercent = read("PR_INFO", "price");
-  settings.priceDecimals = read("PR_INFO", "price_num");
-  settings.stockCount = read("PR_INFO", "num");
-  for (int row = 0; row < 3; ++row) {
-    settings.replaceFrom[row] = read("REPLACE", kReplaceFromKeys[row]);
+  for (const IniKey<std::string>& text : kTextKeys) {
+    settings.*text.field = read(text.section, text.key);
   }
   for (int row = 0; row < 3; ++row) {
+    settings.replaceFrom[row] = read("REPLACE", kReplaceFromKeys[row]);
     settings.replaceTo[row] = read("REPLACE", kReplaceToKeys[row]);
   }
   settings.packageFormat =
@@ -107,7 +115,6 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
     }
     return true;
   };
-  const auto flag = [](bool on) { return on ? trueText() : falseText(); };
 
   if (std::string problem = uniformStockProblem(settings); !problem.empty()) {
     return {SettingsSaveOutcome::refused, problem + gbk("：请改正后再保存。")};
@@ -117,22 +124,20 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
   std::filesystem::create_directories(optionsFile.parent_path(), folderError);
   if (folderError) return failed(folderError.message());
 
-  if (!writeAll({{"DL_PIC", "download", flag(settings.downloadDescPictures)},
-                 {"DL_PIC", "taobao_only", flag(settings.taobaoSpaceOnly)},
-                 {"PR_INFO", "p_type", flag(settings.adjustPrice)},
-                 {"PR_INFO", "n_type", flag(settings.uniformStock)}})) {
-    return failed({});
+  std::vector<IniEntry> flags;
+  for (const IniKey<bool>& flag : kFlagKeys) {
+    flags.push_back({flag.section, flag.key, settings.*flag.field ? trueText() : falseText()});
   }
+  if (!writeAll(flags)) return failed({});
   if (settings.pictureFailurePolicy == PictureFailurePolicy::unset) {
     return {SettingsSaveOutcome::policyMissing, gbk("请设置图片下载失败处理方式")};
   }
 
   std::vector<IniEntry> entries{
-      {"DL_PIC", "fall", formatInteger(static_cast<int>(settings.pictureFailurePolicy))},
-      {"PR_INFO", "price", settings.pricePercent},
-      {"PR_INFO", "price_num", settings.priceDecimals},
-      {"PR_INFO", "num", settings.stockCount},
-  };
+      {"DL_PIC", "fall", formatInteger(static_cast<int>(settings.pictureFailurePolicy))}};
+  for (const IniKey<std::string>& text : kTextKeys) {
+    entries.push_back({text.section, text.key, settings.*text.field});
+  }
   for (int row = 0; row < 3; ++row) {
     entries.push_back({"REPLACE", kReplaceFromKeys[row], settings.replaceFrom[row]});
   }
@@ -154,7 +159,7 @@ std::string settingsProblemForRun(const Settings& settings) {
     return gbk("价格调整已开启，但") + gbk(what) + gbk("“") + typed + gbk("”") + gbk(why) +
            gbk("：请在配置页改正后再生成数据包。");
   };
-  if (!isPositiveNumber(settings.pricePercent)) {
+  if (!pricePercentOf(settings.pricePercent)) {
     return refusal("百分比", settings.pricePercent, "不是正数");
   }
   if (!priceDecimalsOf(settings.priceDecimals)) {

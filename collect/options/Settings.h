@@ -30,6 +30,7 @@ struct Settings {
   std::array<std::string, 3> replaceFrom;  // applied to titles and descriptions
   std::array<std::string, 3> replaceTo;
   PackageFormat packageFormat = PackageFormat::assistant5;
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // runDirectory/options/options.ini

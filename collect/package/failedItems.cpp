@@ -4,10 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "collect/package/packagePath.h"
-#include "platform/codePage.h"
-#include "platform/runDirectory.h"
 #include "itemlist/listFile.h"
+#include "platform/codePage.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -36,17 +34,12 @@ std::string failedItemMessage(const FailedItem& failed, int workerNumber, int to
          reasonText(failed) + "\r\n";
 }
 
-std::string failedListPath(std::string_view packagePath) {
-  const PackagePath split = splitPackagePath(packagePath);
-  return split.dir + split.baseName + ".failed.txt";
-}
-
-FailedList keepFailedItems(std::string_view packagePath, std::vector<FailedItem> failed) {
-  const std::string path = failedListPath(packagePath);
+FailedList keepFailedItems(const PackageLocation& location, std::vector<FailedItem> failed) {
+  const LocatedPath& list = location.failedList;
   if (failed.empty()) {
     // An old list would offer items of an earlier run.
     std::error_code ignored;
-    std::filesystem::remove(pathFromGbk(path), ignored);
+    std::filesystem::remove(list.path, ignored);
     return {};
   }
   std::sort(failed.begin(), failed.end(),
@@ -56,13 +49,14 @@ FailedList keepFailedItems(std::string_view packagePath, std::vector<FailedItem>
     rows.push_back({item.item.title, item.item.price, item.item.link, item.item.itemId});
   }
   std::string error;
-  if (!writeListFile(pathFromGbk(path), rows, &error)) {
-    return {{},
-            gbk(" 采集失败的宝贝列表无法写入：") + path + gbk("：") + utf8ToGbk(error) + "\r\n"};
+  if (!writeListFile(list.path, rows, &error)) {
+    return {
+        {},
+        gbk(" 采集失败的宝贝列表无法写入：") + list.text + gbk("：") + utf8ToGbk(error) + "\r\n"};
   }
-  return {path, gbk(" 采集失败的 " + formatInteger(static_cast<long long>(failed.size())) +
-                    " 个宝贝已写入列表：") +
-                    path + "\r\n"};
+  return {list.text, gbk(" 采集失败的 " + formatInteger(static_cast<long long>(failed.size())) +
+                         " 个宝贝已写入列表：") +
+                         list.text + "\r\n"};
 }
 
 }  // namespace shopmover

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collect/RunHost.h"
+#include "collect/package/PackageLocation.h"
 
 namespace shopmover {
 
@@ -30,17 +31,14 @@ struct FailedItem {
 // thread `workerNumber`, its row of `total`, id, title and reason.
 std::string failedItemMessage(const FailedItem& failed, int workerNumber, int total);
 
-// PackageDir + PackageBaseName + ".failed.txt": beside the package, named like
-// its picture folder.
-std::string failedListPath(std::string_view packagePath);
-
 struct FailedList {
   std::string path;     // the file written; empty when nothing failed or it could not be written
   std::string message;  // the log message (CR LF included); empty when nothing failed
 };
 
-// Writes `failed` in row order as an item list file at failedListPath, or
-// removes an old file there when nothing failed.
-FailedList keepFailedItems(std::string_view packagePath, std::vector<FailedItem> failed);
+// Writes `failed` in row order as an item list file at the location's failed
+// list, beside the package and named like its picture folder, or removes an
+// old file there when nothing failed.
+FailedList keepFailedItems(const PackageLocation& location, std::vector<FailedItem> failed);
 
 }  // namespace shopmover

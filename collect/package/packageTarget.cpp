@@ -6,8 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "collect/package/packagePath.h"
-#include "collect/package/packageWriter.h"
+#include "collect/pictures/pictureFolder.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"
 
@@ -75,8 +74,8 @@ std::string systemReasonText(const std::error_code& error) {
   return gbk("系统错误 ") + formatInteger(error.value());
 }
 
-std::optional<PackageTargetFailure> preparePackageTarget(const std::string& packagePath) {
-  const fs::path file = pathFromGbk(packagePath);
+std::optional<PackageTargetFailure> preparePackageTarget(const PackageLocation& location) {
+  const fs::path& file = location.package.path;
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   if (std::error_code error = makeFolder(folder)) {
     return PackageTargetFailure{gbkFromPath(folder), systemReasonText(error)};
@@ -86,13 +85,11 @@ std::optional<PackageTargetFailure> preparePackageTarget(const std::string& pack
   }
   std::error_code ignored;
   if (fs::is_directory(file, ignored)) {
-    return PackageTargetFailure{packagePath,
+    return PackageTargetFailure{location.package.text,
                                 systemReasonText(std::make_error_code(std::errc::is_a_directory))};
   }
-  const PackagePath split = splitPackagePath(packagePath);
-  const std::string pictureFolder = split.dir + split.baseName;
-  if (std::error_code error = makeFolder(pathFromGbk(pictureFolder))) {
-    return PackageTargetFailure{pictureFolder, systemReasonText(error)};
+  if (std::error_code error = makeFolder(location.pictureFolder.path)) {
+    return PackageTargetFailure{location.pictureFolder.text, systemReasonText(error)};
   }
   return std::nullopt;
 }
@@ -100,6 +97,19 @@ std::optional<PackageTargetFailure> preparePackageTarget(const std::string& pack
 std::string packageTargetRefusal(const PackageTargetFailure& failure) {
   return gbk("无法写入数据包：") + failure.path + gbk("（") + failure.reason +
          gbk("）。请更改保存路径后再生成数据包。");
+}
+
+bool replacesPackage(const PackageLocation& location, JournalChoice choice) {
+  std::error_code ignored;
+  return choice != JournalChoice::resume && !location.package.text.empty() &&
+         fs::is_regular_file(location.package.path, ignored);
+}
+
+void clearReplacedPictures(const PackageLocation& location, JournalChoice choice) {
+  // Without a base name the picture folder would be the package's own folder.
+  if (replacesPackage(location, choice) && !location.baseName.empty()) {
+    clearPictureFolder(location.pictureFolder.path);
+  }
 }
 
 }  // namespace shopmover

@@ -69,7 +69,7 @@ class DescriptionRun {
  private:
   void storePicture(int k, const MatchedAddress& matched) {
     const std::string& address = matched.rest;
-    const bool spaceOnly = job_.settings.taobaoSpaceOnly;
+    const bool spaceOnly = job_.options.taobaoSpaceOnly;
     if (spaceOnly && !isPictureSpaceAddress(address)) {
       log(k, "  正在下载第:", "  非淘宝空间图片 已跳过");
       return;
@@ -100,7 +100,7 @@ class DescriptionRun {
     };
     if (tryToStore()) return;
 
-    switch (job_.settings.pictureFailurePolicy) {
+    switch (job_.options.pictureFailurePolicy) {
       case PictureFailurePolicy::remove:
         removeReferences(matched);
         log(k, "  第:", " 字节集为0 已经删除 ", true);

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "collect/item/ItemRecord.h"
-#include "collect/options/Settings.h"
+#include "collect/options/RunOptions.h"
 
 namespace shopmover {
 
@@ -42,7 +42,7 @@ struct PictureJob {
   RegexMatcher& backgroundMatcher;  // background attributes
   RegexMatcher& characterMatcher;   // Chinese characters in an address
   PictureNamer& namer;
-  const Settings& settings;  // taobaoSpaceOnly and pictureFailurePolicy
+  const RunOptions& options;  // taobaoSpaceOnly and pictureFailurePolicy
   PackageFormat format;
   std::string pictureFolder;  // GBK: PackageDir + PackageBaseName, no closing separator
   int workerNumber = 0;

@@ -74,7 +74,8 @@ TEST(ApplyReplacementsOutsideTags, ChangesTheWordsAndNeverATag) {
     Settings settings;
     settings.replaceFrom = {c.from, "", ""};
     settings.replaceTo = {c.to, "", ""};
-    EXPECT_EQ(applyReplacementsOutsideTags(c.description, settings), c.expected) << c.name;
+    EXPECT_EQ(applyReplacementsOutsideTags(c.description, runOptionsOf(settings)), c.expected)
+        << c.name;
   }
 }
 
@@ -82,8 +83,8 @@ TEST(ApplyReplacementsOutsideTags, KeepsTheRowsInOrder) {
   Settings settings;
   settings.replaceFrom = {"a", "b", "c"};
   settings.replaceTo = {"b", "c", "d"};
-  EXPECT_EQ(applyReplacementsOutsideTags("a<a b c>b", settings), "d<a b c>d");
-  EXPECT_EQ(applyReplacements("a<a b c>b", settings), "d<d d d>d");
+  EXPECT_EQ(applyReplacementsOutsideTags("a<a b c>b", runOptionsOf(settings)), "d<a b c>d");
+  EXPECT_EQ(applyReplacements("a<a b c>b", runOptionsOf(settings)), "d<d d d>d");
 }
 
 TEST(ApplyReplacementsOutsideTags, HandlesALongDescriptionAndALongFromText) {
@@ -98,7 +99,7 @@ TEST(ApplyReplacementsOutsideTags, HandlesALongDescriptionAndALongFromText) {
   Settings settings;
   settings.replaceFrom = {from, "", ""};
   settings.replaceTo = {"x", "", ""};
-  EXPECT_EQ(applyReplacementsOutsideTags(description, settings), expected);
+  EXPECT_EQ(applyReplacementsOutsideTags(description, runOptionsOf(settings)), expected);
 }
 
 TEST(AdjustedPrice, ScalesByThePercentInShortestForm) {
@@ -120,7 +121,8 @@ TEST(AdjustedPrice, ScalesByThePercentInShortestForm) {
     settings.adjustPrice = true;
     settings.pricePercent = c.percent;
     settings.priceDecimals = "2";
-    EXPECT_EQ(adjustedPrice(c.price, settings), c.expected) << c.price << " x " << c.percent;
+    EXPECT_EQ(adjustedPrice(c.price, runOptionsOf(settings)), c.expected)
+        << c.price << " x " << c.percent;
   }
 }
 
@@ -163,7 +165,7 @@ TEST(AdjustedPrice, RoundsHalfAwayFromZeroToTheDecimalsKept) {
     settings.adjustPrice = true;
     settings.pricePercent = c.percent;
     settings.priceDecimals = c.decimals;
-    EXPECT_EQ(adjustedPrice(c.price, settings), c.expected)
+    EXPECT_EQ(adjustedPrice(c.price, runOptionsOf(settings)), c.expected)
         << c.price << " x " << c.percent << " to " << c.decimals;
   }
 }
@@ -173,8 +175,8 @@ TEST(AdjustedPrice, LeavesThePriceTextAloneWhenOff) {
   settings.pricePercent = "120";
   for (const std::string decimals : {"0", "2", "abc"}) {
     settings.priceDecimals = decimals;
-    EXPECT_EQ(adjustedPrice("99.00", settings), "99.00");
-    EXPECT_EQ(adjustedPrice("23.988", settings), "23.988");
+    EXPECT_EQ(adjustedPrice("99.00", runOptionsOf(settings)), "99.00");
+    EXPECT_EQ(adjustedPrice("23.988", runOptionsOf(settings)), "23.988");
   }
 }
 
@@ -209,17 +211,17 @@ TEST(UniformStock, OnlyWholeNumbersUpToTheMostAreFigures) {
 TEST(StockFor, UsesTheUniformFigureWithoutLeadingZeros) {
   Settings settings;
   settings.stockCount = "050";
-  EXPECT_EQ(stockFor("7", settings), "7");
-  EXPECT_EQ(itemQuantityFor("76", 3, settings), "76");
+  EXPECT_EQ(stockFor("7", runOptionsOf(settings)), "7");
+  EXPECT_EQ(itemQuantityFor("76", 3, runOptionsOf(settings)), "76");
   settings.uniformStock = true;
-  EXPECT_EQ(stockFor("7", settings), "50");
-  EXPECT_EQ(itemQuantityFor("76", 3, settings), "150");
-  EXPECT_EQ(itemQuantityFor("76", 0, settings), "50");
+  EXPECT_EQ(stockFor("7", runOptionsOf(settings)), "50");
+  EXPECT_EQ(itemQuantityFor("76", 3, runOptionsOf(settings)), "150");
+  EXPECT_EQ(itemQuantityFor("76", 0, runOptionsOf(settings)), "50");
   settings.stockCount = "999999";
-  EXPECT_EQ(itemQuantityFor("1", 40, settings), "39999960");
+  EXPECT_EQ(itemQuantityFor("1", 40, runOptionsOf(settings)), "39999960");
   settings.stockCount = "xyz";
-  EXPECT_EQ(stockFor("7", settings), "7");
-  EXPECT_EQ(itemQuantityFor("76", 3, settings), "76");
+  EXPECT_EQ(stockFor("7", runOptionsOf(settings)), "7");
+  EXPECT_EQ(itemQuantityFor("76", 3, runOptionsOf(settings)), "76");
 }
 
 TEST(FreightPayerCode, DependsOnTheLayout) {

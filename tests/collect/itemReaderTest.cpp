@@ -30,7 +30,8 @@ constexpr std::string_view kThreeSkus =
     "</skus>";
 
 TEST(ReadItemBasics, ListsSkusInDocumentOrderWithAClosingSemicolon) {
-  const ItemRecord item = readItemBasics(*replyOf(kThreeSkus), Settings{});
+  const ItemRecord item =
+      readItemBasics(*replyOf(kThreeSkus), RunOptions{}, PackageFormat::assistant5);
   EXPECT_EQ(item.skus, "10.00:1:A:1:1;20.00:2::1:2;30.00:3:C:1:3;;");
 }
 
@@ -40,8 +41,9 @@ TEST(ReadItemBasics, AdjustsEverySkuAndTheItemPriceOnce) {
   settings.pricePercent = "200";
   settings.uniformStock = true;
   settings.stockCount = "050";
-  const ItemRecord item = readItemBasics(
-      *replyOf(std::string(kThreeSkus) + "<price>5.50</price><num>8</num>"), settings);
+  const ItemRecord item =
+      readItemBasics(*replyOf(std::string(kThreeSkus) + "<price>5.50</price><num>8</num>"),
+                     runOptionsOf(settings), settings.packageFormat);
   EXPECT_EQ(item.skus, "20:50:A:1:1;40:50::1:2;60:50:C:1:3;;");
   EXPECT_EQ(item.price, "11");
   // The item's quantity is the sum of its SKUs' quantities.
@@ -52,10 +54,14 @@ TEST(ReadItemBasics, UniformStockSetsTheQuantityOfAnItemWithoutSkus) {
   Settings settings;
   settings.uniformStock = true;
   settings.stockCount = "50";
-  EXPECT_EQ(readItemBasics(*replyOf("<num>76</num>"), settings).num, "50");
-  // A box that names no figure (changed while a run goes) leaves the stock alone.
+  EXPECT_EQ(
+      readItemBasics(*replyOf("<num>76</num>"), runOptionsOf(settings), settings.packageFormat).num,
+      "50");
+  // A box that names no figure (a run refuses it at its start) leaves the stock alone.
   settings.stockCount = "50件";
-  EXPECT_EQ(readItemBasics(*replyOf("<num>76</num>"), settings).num, "76");
+  EXPECT_EQ(
+      readItemBasics(*replyOf("<num>76</num>"), runOptionsOf(settings), settings.packageFormat).num,
+      "76");
 }
 
 TEST(ReadItemBasics, RoundsEverySkuPriceAndTheItemPriceToTheDecimalsKept) {
@@ -63,8 +69,8 @@ TEST(ReadItemBasics, RoundsEverySkuPriceAndTheItemPriceToTheDecimalsKept) {
   settings.adjustPrice = true;
   settings.pricePercent = "33.3";
   settings.priceDecimals = "1";
-  const ItemRecord item =
-      readItemBasics(*replyOf(std::string(kThreeSkus) + "<price>5.50</price>"), settings);
+  const ItemRecord item = readItemBasics(*replyOf(std::string(kThreeSkus) + "<price>5.50</price>"),
+                                         runOptionsOf(settings), settings.packageFormat);
   // 3.33, 6.66, 9.99 and 1.8315 before rounding.
   EXPECT_EQ(item.skus, "3.3:1:A:1:1;6.7:2::1:2;10:3:C:1:3;;");
   EXPECT_EQ(item.price, "1.8");
@@ -75,16 +81,16 @@ TEST(ReadItemBasics, ReadsEveryFieldThroughItsRule) {
   settings.packageFormat = PackageFormat::assistant4;
   const ItemRecord item = readItemBasics(
       *replyOf("<title>A&amp;B*C</title><cid>50010850</cid><seller_cids>,1,</seller_cids>"
-              "<location><state>浙江</state><city>杭州</city></location>"
-              "<price>35.50</price><num>9</num><features>f</features><item_size>s</item_size>"
-              "<item_weight>w</item_weight><valid_thru>7</valid_thru>"
-              "<freight_payer>seller</freight_payer><ems_fee>20</ems_fee>"
-              "<express_fee>10</express_fee><post_fee>5</post_fee><list_time>lt</list_time>"
-              "<props>1:2;3:4</props><modified>m</modified><approve_status>onsale</approve_status>"
-              "<has_warranty>true</has_warranty><input_pids>ip</input_pids>"
-              "<input_str>is</input_str><outer_id>o</outer_id>"
-              "<property_alias>1:2:red</property_alias><desc>&quot;x&quot;,y</desc>"),
-      settings);
+               "<location><state>浙江</state><city>杭州</city></location>"
+               "<price>35.50</price><num>9</num><features>f</features><item_size>s</item_size>"
+               "<item_weight>w</item_weight><valid_thru>7</valid_thru>"
+               "<freight_payer>seller</freight_payer><ems_fee>20</ems_fee>"
+               "<express_fee>10</express_fee><post_fee>5</post_fee><list_time>lt</list_time>"
+               "<props>1:2;3:4</props><modified>m</modified><approve_status>onsale</approve_status>"
+               "<has_warranty>true</has_warranty><input_pids>ip</input_pids>"
+               "<input_str>is</input_str><outer_id>o</outer_id>"
+               "<property_alias>1:2:red</property_alias><desc>&quot;x&quot;,y</desc>"),
+      runOptionsOf(settings), settings.packageFormat);
   EXPECT_EQ(item.title, "A B C");
   EXPECT_EQ(item.cid, "50010850");
   EXPECT_EQ(item.seller_cids, ",1,");
@@ -111,7 +117,7 @@ TEST(ReadItemBasics, ReadsEveryFieldThroughItsRule) {
   EXPECT_EQ(item.outer_id, "o");
   EXPECT_EQ(item.property_alias, "1:2:red;");
   EXPECT_EQ(item.desc, "");
-  EXPECT_EQ(readItemDescription(*replyOf("<desc>&quot;x&quot;,y</desc>"), Settings{}),
+  EXPECT_EQ(readItemDescription(*replyOf("<desc>&quot;x&quot;,y</desc>"), RunOptions{}),
             gbk("\"\"x\"\"，y"));
 }
 
@@ -120,10 +126,11 @@ TEST(ReadItemBasics, ReplacementPairsApplyToTitleAndDescriptionBeforeCleaning) {
   settings.replaceFrom = {gbk("QQ123"), "", "a"};
   settings.replaceTo = {gbk("微信, \"店\""), "x", "a"};
   const auto reply = replyOf("<title>QQ123 a*b</title><desc>QQ123,QQ123</desc>");
-  EXPECT_EQ(readItemBasics(*reply, settings).title, gbk("微信, \"店\" a b"));
+  EXPECT_EQ(readItemBasics(*reply, runOptionsOf(settings), settings.packageFormat).title,
+            gbk("微信, \"店\" a b"));
   // What a pair puts into the description is cleaned like the rest: its
   // quotes doubled and its commas made full-width, so the CSV stays whole.
-  EXPECT_EQ(readItemDescription(*reply, settings),
+  EXPECT_EQ(readItemDescription(*reply, runOptionsOf(settings)),
             gbk("微信， \"\"店\"\"，微信， \"\"店\"\""));
 }
 
@@ -136,8 +143,9 @@ TEST(ReadItemBasics, ReplacementPairsLeaveTheDescriptionsTagsAlone) {
       "<title>旗舰店 13800138000</title>"
       "<desc>&lt;p&gt;电话13800138000&lt;/p&gt;&lt;IMG alt=&quot;旗舰店&quot; "
       "src=&quot;http://img.test/13800138000/a.jpg&quot;&gt;旗舰店</desc>");
-  EXPECT_EQ(readItemBasics(*reply, settings).title, gbk("shop 请咨询客服"));
-  EXPECT_EQ(readItemDescription(*reply, settings),
+  EXPECT_EQ(readItemBasics(*reply, runOptionsOf(settings), settings.packageFormat).title,
+            gbk("shop 请咨询客服"));
+  EXPECT_EQ(readItemDescription(*reply, runOptionsOf(settings)),
             gbk("<p>电话请咨询客服</p><IMG alt=\"\"旗舰店\"\" "
                 "src=\"\"http://img.test/13800138000/a.jpg\"\">shop"));
 }
@@ -146,7 +154,7 @@ TEST(ReadItemBasics, AnErrorReplyGivesEmptyFieldsAndTheCodesOfEmptyValues) {
   XmlDocument reply;
   ASSERT_TRUE(
       reply.load("<error_response><code>7</code><msg>App Call Limited</msg></error_response>"));
-  const ItemRecord item = readItemBasics(reply, Settings{});
+  const ItemRecord item = readItemBasics(reply, RunOptions{}, PackageFormat::assistant5);
   EXPECT_EQ(item.title, "");
   EXPECT_EQ(item.price, "");
   EXPECT_EQ(item.skus, ";");
@@ -155,7 +163,7 @@ TEST(ReadItemBasics, AnErrorReplyGivesEmptyFieldsAndTheCodesOfEmptyValues) {
   EXPECT_EQ(item.freight_payer, "0");
   EXPECT_EQ(item.approve_status, "100");
   EXPECT_EQ(item.has_warranty, "0");
-  EXPECT_EQ(readItemDescription(reply, Settings{}), "");
+  EXPECT_EQ(readItemDescription(reply, RunOptions{}), "");
 }
 
 }  // namespace

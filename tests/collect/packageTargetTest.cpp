@@ -33,7 +33,9 @@ class PackageTargetTest : public ::testing::Test {
 
 TEST_F(PackageTargetTest, MissingFoldersAreMadeAndLeftWithoutTheProbe) {
   const fs::path package = folder_ / "new" / "deeper" / "shop.csv";
-  EXPECT_FALSE(preparePackageTarget(gbkFromPath(package)).has_value());
+  EXPECT_FALSE(
+      preparePackageTarget(packageLocation(gbkFromPath(package), PackageFormat::assistant5))
+          .has_value());
   EXPECT_TRUE(fs::is_directory(folder_ / "new" / "deeper" / "shop"));
   // Only the picture folder: the probe file is gone again.
   EXPECT_EQ(
@@ -63,13 +65,50 @@ TEST_F(PackageTargetTest, UnusablePlacesAreNamedWithTheReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<PackageTargetFailure> failure =
-        preparePackageTarget(gbkFromPath(c.package));
+        preparePackageTarget(packageLocation(gbkFromPath(c.package), PackageFormat::assistant5));
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->path, gbkFromPath(c.failedPath));
     EXPECT_EQ(failure->reason, c.reason);
     EXPECT_EQ(packageTargetRefusal(*failure), gbk("无法写入数据包：") + gbkFromPath(c.failedPath) +
                                                   gbk("（") + c.reason +
                                                   gbk("）。请更改保存路径后再生成数据包。"));
+  }
+}
+
+TEST_F(PackageTargetTest, AReplacedPackageLosesItsOldPicturesUnlessTheRunResumes) {
+  struct Case {
+    const char* name;
+    const char* package;
+    bool packageThere;
+    JournalChoice choice;
+    bool replaces;
+    bool cleared;
+  } const cases[] = {
+      {"no package yet", "shop.csv", false, JournalChoice::none, false, false},
+      {"package there", "shop.csv", true, JournalChoice::none, true, true},
+      {"started over", "shop.csv", true, JournalChoice::restart, true, true},
+      {"resumed", "shop.csv", true, JournalChoice::resume, false, false},
+      // Without a base name the picture folder would be the package's own folder.
+      {"no base name", "shop", true, JournalChoice::none, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = folder_ / c.name;
+    const PackageLocation location =
+        packageLocation(gbkFromPath(folder / c.package), PackageFormat::assistant5);
+    fs::create_directories(location.pictureFolder.path);
+    if (c.packageThere) {
+      ASSERT_TRUE(writeFileAtomically(location.package.path, "old package"));
+    }
+    const fs::path oldPicture = location.pictureFolder.path / "0123456789abcdef.tbi";
+    const fs::path ownFile = location.pictureFolder.path / "notes.txt";
+    ASSERT_TRUE(writeFileAtomically(oldPicture, "old picture"));
+    ASSERT_TRUE(writeFileAtomically(ownFile, "the seller's own"));
+
+    EXPECT_EQ(replacesPackage(location, c.choice), c.replaces);
+    clearReplacedPictures(location, c.choice);
+    EXPECT_EQ(fs::exists(oldPicture), !c.cleared);
+    EXPECT_TRUE(fs::exists(ownFile));
   }
 }
 
@@ -90,7 +129,8 @@ TEST_F(PackageTargetTest, ADriveThatDoesNotExistIsNamedWithTheReason) {
   while (letter > 'D' && (drives & (1u << (letter - 'A')))) --letter;
   ASSERT_FALSE(drives & (1u << (letter - 'A'))) << "every drive letter is in use";
   const std::string folder = std::string(1, letter) + ":\\out";
-  const std::optional<PackageTargetFailure> failure = preparePackageTarget(folder + "\\pack.csv");
+  const std::optional<PackageTargetFailure> failure =
+      preparePackageTarget(packageLocation(folder + "\\pack.csv", PackageFormat::assistant5));
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(failure->path, folder);
   EXPECT_EQ(failure->reason, gbk("找不到这个位置"));

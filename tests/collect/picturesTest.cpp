@@ -89,7 +89,7 @@ class PicturesTest : public ::testing::Test {
 
   fs::path folder_;
   ItemRecord item_;
-  Settings settings_;
+  RunOptions settings_;
   FakeWorker worker_;
   RegexMatcher imageMatcher_;
   RegexMatcher backgroundMatcher_;

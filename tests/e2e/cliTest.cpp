@@ -55,6 +55,20 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
   EXPECT_TRUE(fs::is_directory(folder_.path() / "out" / "shop"));
 }
 
+TEST_F(CliTest, CollectOverAnOldPackageRemovesItsOldPicturesFirst) {
+  const fs::path package = folder_.path() / "shop.csv";
+  const fs::path pictures = folder_.path() / "shop";
+  fs::create_directories(pictures);
+  ASSERT_TRUE(writeFileAtomically(package, "old package"));
+  ASSERT_TRUE(writeFileAtomically(pictures / "0123456789abcdef.tbi", "old picture"));
+  ASSERT_TRUE(writeFileAtomically(pictures / "notes.txt", "the seller's own"));
+  const CliResult result = runCli(home_, collectArguments(list_, package));
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(packageRows(package).size(), 6u);
+  EXPECT_FALSE(fs::exists(pictures / "0123456789abcdef.tbi"));
+  EXPECT_TRUE(fs::exists(pictures / "notes.txt"));
+}
+
 TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStart) {
   ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
   const fs::path package = folder_.path() / "occupied" / "shop.csv";

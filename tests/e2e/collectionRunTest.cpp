@@ -40,7 +40,7 @@ class CollectionRunTest : public ::testing::Test {
   // Runs the items to the end and returns the completion.
   RunCompletion collect(RecordingHost& host, const std::string& package) {
     CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-    const RunStart start = run.startRun(package);
+    const RunStart start = run.startRun(run.planRun(package));
     EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
     const std::optional<RunCompletion> completion = host.waitForEnd();
     EXPECT_TRUE(completion.has_value()) << "the run did not end";
@@ -211,7 +211,7 @@ TEST_F(CollectionRunTest, PauseHoldsEveryWorkerUntilContinue) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
   CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-  ASSERT_TRUE(run.startRun(packagePath()).started);
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   waitForLines(host, 8);
 
   EXPECT_TRUE(run.togglePause());
@@ -234,7 +234,7 @@ TEST_F(CollectionRunTest, StopEndsTheRunAtOnceAndTheNextRunStartsClean) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
   CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-  ASSERT_TRUE(run.startRun(packagePath("first.csv")).started);
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath("first.csv"))).started);
   waitForLines(host, 8);
 
   run.stopRun();
@@ -247,7 +247,7 @@ TEST_F(CollectionRunTest, StopEndsTheRunAtOnceAndTheNextRunStartsClean) {
 
   // A new run while the stopped workers may still be ending: it claims every
   // row itself, once.
-  ASSERT_TRUE(run.startRun(packagePath("second.csv")).started);
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath("second.csv"))).started);
   const std::optional<RunCompletion> completion = host.waitForEnd();
   ASSERT_TRUE(completion.has_value());
   EXPECT_EQ(completion->total, 12);
@@ -293,7 +293,7 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
   for (const Case& c : refused) {
     RecordingHost host(c.items, c.settings);
     CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-    const RunStart start = run.startRun(c.path);
+    const RunStart start = run.startRun(run.planRun(c.path));
     EXPECT_FALSE(start.started) << c.name;
     EXPECT_EQ(!start.refusal.empty(), c.withMessage) << c.name;
     EXPECT_FALSE(run.running()) << c.name;
@@ -310,7 +310,7 @@ TEST_F(CollectionRunTest, PackagePathThatCannotBeWrittenRefusesTheRunBeforeAnyFe
                                   folder_.path() / "occupied" / "sub" / "shop.csv"}) {
     RecordingHost host(storeItems(*sim_, 2), Settings{});
     CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-    const RunStart start = run.startRun(gbkFromPath(package));
+    const RunStart start = run.startRun(run.planRun(gbkFromPath(package)));
     EXPECT_FALSE(start.started);
     EXPECT_TRUE(startsWithText(
         start.refusal, gbk("无法写入数据包：") + gbkFromPath(package.parent_path()) + gbk("（")))
@@ -337,7 +337,7 @@ TEST_F(CollectionRunTest, PackageThatCannotBeWrittenAtTheEndKeepsItsRowsInTheJou
   RecordingHost host(storeItems(*sim_, 2), Settings{});
   CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
   // Paused at once, so that the package path is taken before any item ends.
-  ASSERT_TRUE(run.startRun(packagePath()).started);
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   ASSERT_TRUE(run.togglePause());
   fs::create_directories(folder_.path() / "shop.csv");
   run.togglePause();
@@ -348,7 +348,9 @@ TEST_F(CollectionRunTest, PackageThatCannotBeWrittenAtTheEndKeepsItsRowsInTheJou
   EXPECT_EQ(completion->writeError, gbk("同名的文件夹已经存在"));
   EXPECT_EQ(completion->rowsKeptAt, packagePath() + ".journal");
   // The journal stays, so that a later run can take the rows up and write again.
-  EXPECT_EQ(readJournal(journalPath(packagePath())).records.size(), 2u);
+  EXPECT_EQ(readJournal(packageLocation(packagePath(), PackageFormat::assistant5).journal.path)
+                .records.size(),
+            2u);
   const std::vector<std::string> lines = host.lines();
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(containsText(lines.back(), gbk(" 文件写入失败！") + packagePath() + gbk("：") +
@@ -465,7 +467,7 @@ TEST_F(CollectionRunTest, PauseContinueAndStopWriteOneLineEach) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
   CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-  ASSERT_TRUE(run.startRun(packagePath()).started);
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   waitForLines(host, 8);
   run.togglePause();
   EXPECT_TRUE(containsText(host.lines().back(), gbk("  已暂停：")));

@@ -37,7 +37,7 @@ class PackagePicturesTest : public ::testing::Test {
   Collected collect(const Settings& settings) {
     RecordingHost host(storeItems(*sim_, 12), settings);
     CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
-    EXPECT_TRUE(run.startRun(gbkFromPath(folder_.path() / "shop.csv")).started);
+    EXPECT_TRUE(run.startRun(run.planRun(gbkFromPath(folder_.path() / "shop.csv"))).started);
     EXPECT_TRUE(host.waitForEnd().has_value());
     return {host.lines(), packageRows(folder_.path() / "shop.csv")};
   }

@@ -24,7 +24,7 @@ TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
   settings.pictureFailurePolicy = PictureFailurePolicy::retryThenRemove;
   RecordingHost host(storeItems(server, 200), settings);
   CollectionRun run(host, keys, servicesOf(server, 2));
-  ASSERT_TRUE(run.startRun(gbkFromPath(folder.path() / "shop.csv")).started);
+  ASSERT_TRUE(run.startRun(run.planRun(gbkFromPath(folder.path() / "shop.csv"))).started);
 
   const std::optional<RunCompletion> completion = host.waitForEnd(std::chrono::seconds(600));
   ASSERT_TRUE(completion.has_value()) << "the run did not end";

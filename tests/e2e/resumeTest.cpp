@@ -11,12 +11,13 @@
 
 #include "cliRun.h"
 #include "collect/journal/RunJournal.h"
+#include "collect/package/PackageLocation.h"
+#include "itemlist/listFile.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/fileLock.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
-#include "itemlist/listFile.h"
 #include "tests/support/onWindows.h"
 #include "text/gbkText.h"
 
@@ -58,6 +59,11 @@ void expectEveryPictureThere(const fs::path& package) {
   }
 }
 
+// Where a run into `package` keeps its journal and the lock on it.
+PackageLocation locationOf(const fs::path& package) {
+  return packageLocation(gbkFromPath(package), PackageFormat::assistant5);
+}
+
 // The ids of the items whose last record in the journal is a success.
 std::set<std::string> recordedDone(const fs::path& journal) {
   std::map<int, const ItemOutcome*> last;
@@ -80,7 +86,7 @@ class ResumeTest : public ::testing::Test {
     reference_ = *shared_ / "reference" / "shop.csv";
     const CliResult result = runCli(*shared_ / "run", collectArguments(reference_));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    ASSERT_FALSE(fs::exists(journalPath(gbkFromPath(reference_))));
+    ASSERT_FALSE(fs::exists(locationOf(reference_).journal.path));
   }
   static void TearDownTestSuite() {
     fs::remove_all(*shared_);
@@ -123,7 +129,6 @@ class ResumeTest : public ::testing::Test {
 
   // A journal left by an unfinished run over the whole list into `package`.
   fs::path leaveJournal(const fs::path& package, int records) {
-    const std::string gbkPackage = gbkFromPath(package);
     fs::create_directories(package.parent_path());
     std::vector<ListedItem> items;
     for (const sim::SimItem& item : sim_->catalogue().items) items.push_back({item.title, item.id});
@@ -134,8 +139,9 @@ class ResumeTest : public ::testing::Test {
     for (int position = 1; position <= records; ++position) {
       bytes += journalRecord({position, items[size_t(position - 1)].itemId, false, "", {}});
     }
-    EXPECT_TRUE(writeFileAtomically(journalPath(gbkPackage), bytes));
-    return journalPath(gbkPackage);
+    const fs::path journal = locationOf(package).journal.path;
+    EXPECT_TRUE(writeFileAtomically(journal, bytes));
+    return journal;
   }
 
   inline static sim::SimServer* sim_ = nullptr;
@@ -161,7 +167,7 @@ TEST_F(ResumeTest, AKilledRunTakenUpAgainLeavesThePackageOfAnUninterruptedOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path package = folder_.path() / c.name / "shop.csv";
-    const fs::path journal = journalPath(gbkFromPath(package));
+    const fs::path journal = locationOf(package).journal.path;
     const fs::path errFile = folder_.path() / "killed.txt";
     ChildProcess child = startCli(*shared_ / "run", collectArguments(package), errFile);
     ASSERT_TRUE(child.started());
@@ -265,7 +271,7 @@ TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
 
 TEST_F(ResumeTest, ARecordedItemWhosePictureIsGoneIsCollectedAgain) {
   const fs::path package = folder_.path() / "out" / "shop.csv";
-  const fs::path journal = journalPath(gbkFromPath(package));
+  const fs::path journal = locationOf(package).journal.path;
   // A run that ended without its package: a folder took the package's place
   // while it ran, so the journal holds every item.
   ChildProcess child =
@@ -323,7 +329,7 @@ TEST_F(ResumeTest, ASecondRunIntoTheSamePackageIsRefused) {
   const fs::path package = folder_.path() / "out" / "shop.csv";
   fs::create_directories(package.parent_path());
   FileLock running;  // stands for a run going on in another process
-  ASSERT_EQ(running.take(journalLockPath(gbkFromPath(package)), nullptr), LockOutcome::taken);
+  ASSERT_EQ(running.take(locationOf(package).journalLock.path, nullptr), LockOutcome::taken);
   const size_t requests = gatewayRequests(*sim_).size();
 
   const CliResult withoutJournal = collect(package);
@@ -343,7 +349,7 @@ TEST_F(ResumeTest, ASecondRunIntoTheSamePackageIsRefused) {
 TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
   if (kOnWindows) GTEST_SKIP() << "Windows has no limit on the size of a process's files";
   const fs::path package = folder_.path() / "out" / "shop.csv";
-  const fs::path journal = journalPath(gbkFromPath(package));
+  const fs::path journal = locationOf(package).journal.path;
   // Files may not grow past 24 KiB: the journal fills up after a few items,
   // as it would on a full disk.
   std::vector<std::string> command = {"-c",     "trap '' XFSZ; ulimit -f 48; exec \"$@\"",

@@ -42,7 +42,7 @@ FinishedRun collectFrom(const sim::SimServer& server, const ServiceConfig& servi
   fs::create_directories(package.parent_path());
   RecordingHost host(storeItems(server, kItems), withDescriptionPictures());
   CollectionRun run(host, keys, services);
-  const RunStart start = run.startRun(gbkFromPath(package));
+  const RunStart start = run.startRun(run.planRun(gbkFromPath(package)));
   EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
   return {host.waitForEnd().value_or(RunCompletion{}), host.lines()};
 }

@@ -20,13 +20,14 @@
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
 #include "collect/journal/RunJournal.h"
+#include "collect/package/PackageLocation.h"
 #include "collect/presetKeys.h"
 #include "collectPageFixture.h"
 #include "guiTestSupport.h"
+#include "itemlist/ItemListRow.h"
 #include "net/curlGlobal.h"
 #include "platform/atomicFile.h"
 #include "sim/SimServer.h"
-#include "itemlist/ItemListRow.h"
 #include "tests/support/strictCsv.h"
 #include "text/gbkText.h"
 
@@ -577,7 +578,8 @@ class CollectPageTest : public QObject {
     for (size_t row = 3; row < records->size(); ++row) ids.insert(records->at(row).at(36));
     QCOMPARE(records->size(), size_t{3 + 20});
     QCOMPARE(ids.size(), size_t{20});
-    QVERIFY(!std::filesystem::exists(journalPath(package.string())));
+    QVERIFY(!std::filesystem::exists(
+        packageLocation(package.string(), PackageFormat::assistant5).journal.path));
   }
 
   void journalOfAnotherListOffersOnlyToStartOver() {
@@ -585,7 +587,9 @@ class CollectPageTest : public QObject {
     fixture.page.listModel()->replaceRows(fixture.storeRows(2));
     const std::filesystem::path package = fixture.file("pack.csv");
     fixture.page.setPackagePath(package.string());
-    QVERIFY(writeFileAtomically(journalPath(package.string()), journalStart({{"1"}, {}})));
+    QVERIFY(writeFileAtomically(
+        packageLocation(package.string(), PackageFormat::assistant5).journal.path,
+        journalStart({{"1"}, {}})));
 
     MessageBox::setNextAnswer(QMessageBox::Cancel);  // 取消
     click(fixture.page.startButton());

@@ -1,5 +1,5 @@
 // The configuration page over options.ini: what a load shows, what a save
-// writes and tells, and what a running collection reads.
+// writes and tells, and what a collection run starting takes.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
-#include <thread>
 
 #include "app/ConfigPage.h"
 #include "app/MessageBox.h"
@@ -239,10 +238,7 @@ class ConfigPageTest : public QObject {
     fixture.policy()->setCurrentIndex(0);
     fixture.control<QRadioButton>("packageFormat4")->setChecked(true);
 
-    // Read the way a worker reads it: from another thread.
-    Settings seen;
-    std::thread worker([&] { seen = fixture.page->currentSettings(); });
-    worker.join();
+    const Settings seen = fixture.page->currentSettings();
     QVERIFY(seen.adjustPrice);
     QCOMPARE(seen.pricePercent, std::string("80"));
     QCOMPARE(seen.pictureFailurePolicy, PictureFailurePolicy::retryThenRemove);
