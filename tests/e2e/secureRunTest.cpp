@@ -41,7 +41,7 @@ FinishedRun collectFrom(const sim::SimServer& server, const AppKeyList& keys,
                         const fs::path& package) {
   fs::create_directories(package.parent_path());
   RecordingHost host(storeItems(server, kItems), withDescriptionPictures());
-  CollectionRun run(host, keys, servicesOf(server));
+  CollectionRun run(host, keys, servicesOf(server), kTestGatewaySecond);
   const RunStart start = run.startRun(gbkFromPath(package));
   EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
   return {host.waitForEnd().value_or(RunCompletion{}), host.lines()};
