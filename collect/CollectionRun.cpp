@@ -139,12 +139,14 @@ struct CollectionRunState {
   }
 
   // Stops the run as 停止 does, because no key can be used any more, and
-  // tells the front end why; the journal stays for a later run to go on
-  // with. Only the first halt, or stop, of a run acts.
-  void halt(RunHalt why, const std::string& said) {
+  // tells the front end why (`refusal`: the gateway's msg when it refused
+  // the last key); the journal stays for a later run to go on with. Only the
+  // first halt, or stop, of a run acts.
+  void halt(RunHalt why, const std::string& refusal) {
     const bool quotaUsedUp = why == RunHalt::callQuotaUsedUp;
-    const std::string reason = quotaUsedUp ? gbk("每一组App的调用次数都已用完（") + said + gbk("）")
-                                           : gbk("没有一组App被淘宝接口接受（") + said + gbk("）");
+    const std::string reason = quotaUsedUp
+                                   ? gbk("每一组App的调用次数都已用完")
+                                   : gbk("没有一组App被淘宝接口接受（") + refusal + gbk("）");
     const std::string journal = packagePath + ".journal";
     {
       std::lock_guard lock(stateLock);

@@ -38,21 +38,23 @@ class ItemExchange {
     bool roundDone = false;  // every key tried once on other errors
     int otherErrors = 0;
     int troubleRetries = 0;
+    // The worker's next item starts from the key that answered, or from the
+    // first key after a round of other errors.
+    const auto ended = [&](ReplyEnd end, std::string said) {
+      keyIndex = roundDone ? 0 : key + 1;
+      return ItemReply{end, std::move(said)};
+    };
     GatewayAnswer answer = ask(key);
     for (;;) {
       if (answer.kind != AnswerKind::callLimit) job_.rotation.served(key);
       switch (answer.kind) {
         case AnswerKind::accepted:
-          keyIndex = roundDone ? 0 : key + 1;
-          return {ReplyEnd::accepted, {}};
+          return ended(ReplyEnd::accepted, {});
         case AnswerKind::itemGone:
-          keyIndex = roundDone ? 0 : key + 1;
-          return {ReplyEnd::itemGone, said(answer)};
+          return ended(ReplyEnd::itemGone, said(answer));
         case AnswerKind::gatewayTrouble:
-          if (troubleRetries == kTroubleRetries) {
-            keyIndex = roundDone ? 0 : key + 1;
-            return {ReplyEnd::gatewayTrouble, said(answer)};
-          }
+          if (troubleRetries == kTroubleRetries)
+            return ended(ReplyEnd::gatewayTrouble, said(answer));
           worker_.waitUntil(worker_.now() + job_.rotation.second() * (1 << troubleRetries));
           ++troubleRetries;
           break;
@@ -62,7 +64,6 @@ class ItemExchange {
             worker_.log(gbk("  ") + keyPlace(key) + gbk("调用次数超限（") + clean(answer.msg) +
                         gbk("），暂停使用 ") + formatInteger(*rest) + gbk(" 秒\r\n"));
           }
-          lastLimit_ = clean(answer.msg);
           break;
         case AnswerKind::keyRefused:
           if (job_.rotation.refuse(key, clean(answer.msg))) {
@@ -71,10 +72,7 @@ class ItemExchange {
           }
           break;
         case AnswerKind::other:
-          if (roundDone) {
-            keyIndex = 0;
-            return {ReplyEnd::refusedByEveryKey, said(answer)};
-          }
+          if (roundDone) return ended(ReplyEnd::refusedByEveryKey, said(answer));
           ++otherErrors;
           break;
       }
@@ -112,7 +110,7 @@ class ItemExchange {
           worker_.waitUntil(choice.until);
           break;
         case KeyRotation::Choice::What::everyKeyRestsLong:
-          end_ = ItemReply{ReplyEnd::everyKeyRestsLong, lastLimit_};
+          end_ = ItemReply{ReplyEnd::everyKeyRestsLong, {}};
           return std::nullopt;
         case KeyRotation::Choice::What::noKeyAccepted:
           end_ = ItemReply{ReplyEnd::noKeyAccepted, job_.rotation.lastRefusal()};
@@ -141,7 +139,6 @@ class ItemExchange {
   XmlDocument& reply_;
   const ItemReplyJob& job_;
   GatewayWorker& worker_;
-  std::string lastLimit_;  // the msg of the last call limit met
   std::optional<ItemReply> end_;
 };
 

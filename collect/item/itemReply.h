@@ -55,8 +55,8 @@ enum class ReplyEnd {
 
 struct ItemReply {
   ReplyEnd end = ReplyEnd::accepted;
-  // What the gateway said last (code, msg, sub_msg; for the two ends of the
-  // run its msg alone), GBK, without any key or secret of the run.
+  // What the gateway said last (code, msg, sub_msg; for noKeyAccepted the
+  // msg of the last refusal), GBK, without any key or secret of the run.
   std::string said;
 };
 

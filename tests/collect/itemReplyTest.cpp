@@ -184,7 +184,7 @@ TEST(ItemReply, EachAnswerIsTakenForWhatItMeans) {
        {},
        "暂停使用 86400 秒",
        1,
-       "App Call Limited"},
+       ""},
       {"a day's ban on one key of two",
        2,
        {{0, {kLimitDay}}},

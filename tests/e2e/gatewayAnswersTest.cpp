@@ -254,7 +254,7 @@ TEST(GatewayAnswersCli, EveryKeyBannedForADayStopsTheRunAndResumeWritesTheWholeP
 
   const CliResult first = runCli(home, arguments);
   EXPECT_EQ(first.exitCode, 3) << first.err;
-  EXPECT_NE(first.err.find("  每一组App的调用次数都已用完（App Call Limited），采集已停止，"
+  EXPECT_NE(first.err.find("  每一组App的调用次数都已用完，采集已停止，"
                            "采集记录已保留：" +
                            package.string() + ".journal"),
             std::string::npos)
