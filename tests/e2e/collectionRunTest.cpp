@@ -201,7 +201,9 @@ TEST_F(CollectionRunTest, RepliesWithoutATitleCountAsFailed) {
   EXPECT_EQ(packageRows(pictureFolder().string() + ".csv").size(), 2u);
 }
 
-TEST_F(CollectionRunTest, RepliesThatAreNotXmlPassAsGoodRepliesAndFail) {
+// A reply that is not XML is the gateway in trouble: asked again with the same
+// key, never with the next one, and the item fails in the end.
+TEST_F(CollectionRunTest, RepliesThatAreNotXmlAreAskedAgainWithTheSameKeyAndFail) {
   startSim({.itemCount = 8, .nonXmlShare = 1.0});
   RecordingHost host(storeItems(*sim_, 3), Settings{});
   const RunCompletion completion = collect(host, packagePath());
