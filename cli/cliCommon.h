@@ -15,9 +15,11 @@
 namespace shopmover::cli {
 
 enum ExitCode : int {
-  kExitDone = 0,          // the job ran to its end (failed items included)
-  kExitOutputFailed = 1,  // the result could not be written
-  kExitStartFailed = 2,   // a usage or start-up failure, or an address list did not recognise
+  kExitDone = 0,             // the job ran to its end (failed items included)
+  kExitOutputFailed = 1,     // the result could not be written
+  kExitStartFailed = 2,      // a usage or start-up failure, or an address list did not recognise
+  kExitCallQuotaUsedUp = 3,  // the run stopped: every key's call quota is used up for now
+  kExitNoKeyAccepted = 4,    // the run stopped: the gateway refused every key
 };
 
 // shopmover-cli [--home DIR] COMMAND ARGUMENTS...

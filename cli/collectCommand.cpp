@@ -146,6 +146,8 @@ int collectCommand(const CommandLine& line) {
   const RunCompletion completion = host.waitForEnd();
 
   printResult(completionSummary(completion, location));
+  if (completion.halt == RunHalt::callQuotaUsedUp) return kExitCallQuotaUsedUp;
+  if (completion.halt == RunHalt::noKeyAccepted) return kExitNoKeyAccepted;
   if (!completion.packageWritten) return kExitOutputFailed;
   return kExitDone;
 }

@@ -36,7 +36,10 @@ constexpr std::string_view kUsage =
     "--home DIR is the run directory (options/options.ini, options/services.ini);\n"
     "it defaults to the folder of this program.\n"
     "Exit codes: 0 done; 1 the result could not be written; 2 a usage or start-up\n"
-    "failure, or an address given to list was not recognised (the others are added).\n";
+    "failure, or an address given to list was not recognised (the others are added);\n"
+    "3 collect stopped because every application key's call quota is used up (run it\n"
+    "again later with --resume); 4 collect stopped because the gateway accepts none of\n"
+    "the application keys.\n";
 
 bool asks(const std::vector<std::string>& arguments,
           std::initializer_list<std::string_view> options) {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "collect/item/itemReader.h"
-#include "collect/item/itemRequest.h"
+#include "collect/item/itemReply.h"
 #include "collect/journal/JournalWriter.h"
 #include "collect/journal/RunJournal.h"
 #include "collect/options/RunOptions.h"
@@ -38,14 +38,31 @@ struct RunStopped {};
 
 // The state of one run, shared by its five workers and the front end.
 struct CollectionRunState {
-  CollectionRunState(RunHost& host, const AppKeyList& keys, const ServiceConfig& services)
-      : host(host), keys(keys), services(services) {}
+  CollectionRunState(RunHost& host, const AppKeyList& keys, const ServiceConfig& services,
+                     std::chrono::nanoseconds gatewaySecond)
+      : host(host),
+        keys(keys),
+        services(services),
+        keyRotation(static_cast<int>(keys.size()),
+                    std::chrono::duration_cast<KeyRotation::Clock::duration>(gatewaySecond)) {}
 
   // Waits while the run is paused; ends the calling worker once it is stopped.
   void checkpoint() {
     std::unique_lock lock(stateLock);
     resume.wait(lock, [this] { return !pauseRequested || stop.stop_requested(); });
     if (stop.stop_requested()) throw RunStopped{};
+  }
+
+  // Returns once `due` has come; holds on while the run is paused and ends
+  // the calling worker once it is stopped, both at once.
+  void waitUntil(KeyRotation::Clock::time_point due) {
+    std::unique_lock lock(stateLock);
+    for (;;) {
+      resume.wait_until(lock, due, [this] { return pauseRequested || stop.stop_requested(); });
+      resume.wait(lock, [this] { return !pauseRequested || stop.stop_requested(); });
+      if (stop.stop_requested()) throw RunStopped{};
+      if (KeyRotation::Clock::now() >= due) return;
+    }
   }
 
   // One log line, unless the run was stopped: after stopRun returns no worker
@@ -67,6 +84,7 @@ struct CollectionRunState {
   RunHost& host;
   const AppKeyList keys;
   const ServiceConfig services;
+  KeyRotation keyRotation;
 
   // Makes an item done once its record is on the disk: its row or its
   // failure, its counts and its line. Runs on the journal writer's thread.
@@ -105,6 +123,59 @@ struct CollectionRunState {
     } catch (const RunStopped&) {
       // A stopped run says nothing more.
     }
+  }
+
+  // The lines of a stop: each item in hand as failed, then the stop itself.
+  // The caller holds stateLock.
+  void logStop() {
+    for (int number = 1; number <= CollectionRun::kWorkers; ++number) {
+      const int row = rowsInHand[number - 1];
+      if (row == 0) continue;
+      const FailedItem failed{row, items[row - 1], ItemFailure::stopped, {}};
+      host.log(logLine(failedItemMessage(failed, number, itemTotal)));
+    }
+    host.log(logLine(gbk("  采集已停止：完成了 " + formatInteger(itemsDone.load()) + "/" +
+                         formatInteger(itemTotal) + " 个宝贝，数据包没有写入\r\n")));
+  }
+
+  // Stops the run as 停止 does, because no key can be used any more, and
+  // tells the front end why (`refusal`: the gateway's msg when it refused
+  // the last key); the journal stays for a later run to go on with. Only the
+  // first halt, or stop, of a run acts.
+  void halt(RunHalt why, const std::string& refusal) {
+    const bool quotaUsedUp = why == RunHalt::callQuotaUsedUp;
+    const std::string reason = quotaUsedUp
+                                   ? gbk("每一组App的调用次数都已用完")
+                                   : gbk("没有一组App被淘宝接口接受（") + refusal + gbk("）");
+    const std::string& journal = location.journal.text;
+    {
+      std::lock_guard lock(stateLock);
+      if (ended || stop.stop_requested()) return;
+      logStop();
+      host.log(logLine(gbk("  ") + reason + gbk("，采集已停止，采集记录已保留：") + journal +
+                       gbk(quotaUsedUp ? "；过些时候再点“生成数据包”选“继续”"
+                                       : "；换上能用的App后点“生成数据包”选“继续”") +
+                       gbk("（命令行加 --resume）接着采集\r\n")));
+      stop.request_stop();
+    }
+    resume.notify_all();
+    endJournal(false);
+    RunCompletion counts;
+    {
+      std::lock_guard lock(packageLock);
+      counts.succeeded = succeeded;
+      counts.failed = static_cast<int>(failedItems.size());
+    }
+    std::lock_guard lock(stateLock);
+    ended = true;
+    completion.succeeded = counts.succeeded;
+    completion.failed = counts.failed;
+    completion.picturesFailed = picturesFailed.load();
+    completion.packageWritten = false;
+    completion.writeError = reason;
+    completion.rowsKeptAt = journal;
+    completion.halt = why;
+    host.runFinished(completion);
   }
 
   // Lets go of the journal: deleted once the package is whole, kept otherwise
@@ -168,7 +239,7 @@ struct CollectionRunState {
 
 namespace {
 
-class Worker final : public PictureWorker {
+class Worker final : public PictureWorker, public GatewayWorker {
  public:
   Worker(CollectionRunState& run, int number) : run_(run), number_(number) {}
 
@@ -183,6 +254,22 @@ class Worker final : public PictureWorker {
   }
 
   void log(std::string_view message) override { run_.log(message); }
+
+  std::string fetchGateway(std::string_view address) override {
+    run_.checkpoint();
+    std::string secureFailure;
+    RequestOptions options;
+    options.stop = run_.stop.get_token();
+    options.secureFailureOut = &secureFailure;
+    options.services = &run_.services;
+    std::string body = requestWithTimeLimit(address, options);
+    run_.checkpoint();
+    run_.logSecureFailure(address, secureFailure);
+    return body;
+  }
+
+  Clock::time_point now() override { return Clock::now(); }
+  void waitUntil(Clock::time_point due) override { run_.waitUntil(due); }
 
   std::string fetchPicture(std::string_view address) override {
     run_.checkpoint();
@@ -215,9 +302,16 @@ class Worker final : public PictureWorker {
     const ListedItem& listed = run_.items[row - 1];
     const std::string progress = formatInteger(row) + "/" + formatInteger(run_.itemTotal);
     const std::string thread = "线程：" + formatInteger(number_);
-    keyTries_ = 0;
     log(gbk(thread + "  开始下载 第：" + progress + " 个宝贝:") + listed.title + "\r\n");
-    fetchReplyRotatingKeys(listed.itemId);
+    const ItemReply answered =
+        fetchItemReply(listed.itemId, keyIndex_, reply_,
+                       {*this, run_.keyRotation, run_.keys, run_.services.gatewayHost, number_});
+    if (answered.end == ReplyEnd::everyKeyRestsLong || answered.end == ReplyEnd::noKeyAccepted) {
+      run_.halt(answered.end == ReplyEnd::everyKeyRestsLong ? RunHalt::callQuotaUsedUp
+                                                            : RunHalt::noKeyAccepted,
+                answered.said);
+      throw RunStopped{};
+    }
     log(gbk(thread + "  开始获取 第：" + progress + " 个宝贝   基本信息！\r\n"));
 
     const RunOptions& options = run_.options;
@@ -245,7 +339,7 @@ class Worker final : public PictureWorker {
       outcome.pictureFiles = std::move(item.pictureFiles);
       outcome.picturesFailed = picturesFailed;
     } else {
-      failed = failureOf(row, listed);
+      failed = failureOf(row, listed, answered);
     }
     // The item counts as done once its record is on the disk; meanwhile this
     // worker goes on to its next item.
@@ -256,69 +350,16 @@ class Worker final : public PictureWorker {
   }
 
   // Why the item in hand, whose reply gave no title, failed.
-  FailedItem failureOf(int row, const ListedItem& listed) const {
-    FailedItem failed{row, listed, ItemFailure::noTitle, {}};
-    if (lastReply_ == ReplyOutcome::refused) {
+  static FailedItem failureOf(int row, const ListedItem& listed, const ItemReply& answered) {
+    FailedItem failed{row, listed, ItemFailure::noTitle, answered.said};
+    if (answered.end == ReplyEnd::refusedByEveryKey) {
       failed.failure = ItemFailure::refusedByEveryKey;
-      failed.gatewayMessage = reply_.valueAt("@1/msg");
-    } else if (lastReply_ == ReplyOutcome::unreadable) {
+    } else if (answered.end == ReplyEnd::itemGone) {
+      failed.failure = ItemFailure::itemGone;
+    } else if (answered.end == ReplyEnd::gatewayTrouble) {
       failed.failure = ItemFailure::gatewayError;
     }
     return failed;
-  }
-
-  // The reply for the item with the key in use; on an error reply the next
-  // keys are tried, at most one round, and the last reply is used as it is.
-  void fetchReplyRotatingKeys(const std::string& itemId) {
-    const int keyCount = static_cast<int>(run_.keys.size());
-    bool accepted = fetchReply(itemId);
-    while (!accepted) {
-      if (keyIndex_ == keyCount) keyIndex_ = 0;
-      ++keyIndex_;
-      ++keyTries_;
-      accepted = fetchReply(itemId);
-      log(gbk("线程：" + formatInteger(number_) +
-              "  通过当前App参数调用'淘宝官方接口'失败！正在尝试下一组App\r\n"));
-      if (keyTries_ == keyCount) {
-        keyIndex_ = 0;
-        log(gbk(
-            "线程：" + formatInteger(number_) +
-            " ####################淘宝接口忙,请点'暂停'按钮，停五分钟后点'继续'按钮接着处理\r\n"));
-        return;
-      }
-    }
-  }
-
-  // Loads the reply for the key in use; false for an error reply (a "msg"
-  // under the root). A key or secret left empty signs nothing: it counts as
-  // an error reply without a request. An empty or unreadable body is no
-  // error reply: the item goes on with empty fields.
-  bool fetchReply(const std::string& itemId) {
-    const AppKeyPair& key = run_.keys[keyIndex_ - 1];
-    const std::string address =
-        itemRequestUrl(run_.services.gatewayHost, itemId, key.appKey, key.appSecret);
-    if (address.empty()) {
-      reply_.load({});
-      lastReply_ = ReplyOutcome::refused;
-      return false;
-    }
-    run_.checkpoint();
-    std::string secureFailure;
-    RequestOptions options;
-    options.stop = run_.stop.get_token();
-    options.secureFailureOut = &secureFailure;
-    options.services = &run_.services;
-    const std::string body = requestWithTimeLimit(address, options);
-    run_.checkpoint();
-    run_.logSecureFailure(address, secureFailure);
-    const std::string_view text = std::string_view(body).substr(0, body.find('\0'));
-    if (!reply_.load(text) || text.empty()) {
-      lastReply_ = ReplyOutcome::unreadable;
-      return true;
-    }
-    const bool accepted = reply_.valueAt("@1/msg").empty();
-    lastReply_ = accepted ? ReplyOutcome::accepted : ReplyOutcome::refused;
-    return accepted;
   }
 
   void finishRun() {
@@ -376,11 +417,7 @@ class Worker final : public PictureWorker {
   CollectionRunState& run_;
   const int number_;
   int keyIndex_ = 0;  // 1-based position of the key in use; 0 before the first item
-  int keyTries_ = 0;
   int currentRow_ = 0;
-  // What the last gateway request of the item in hand came to.
-  enum class ReplyOutcome { accepted, refused, unreadable };
-  ReplyOutcome lastReply_ = ReplyOutcome::accepted;
   std::string itemPage_;  // the Referer of the item's pictures
   XmlDocument reply_;
   RegexMatcher imageMatcher_;
@@ -412,8 +449,9 @@ void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
 
 }  // namespace
 
-CollectionRun::CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services)
-    : host_(host), keys_(keys), services_(std::move(services)) {}
+CollectionRun::CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services,
+                             std::chrono::nanoseconds gatewaySecond)
+    : host_(host), keys_(keys), services_(std::move(services)), gatewaySecond_(gatewaySecond) {}
 
 CollectionRun::~CollectionRun() {
   stopRun();
@@ -455,7 +493,7 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
     return {false, packageTargetRefusal(*failure)};
   }
 
-  auto run = std::make_shared<CollectionRunState>(host_, keys_, services_);
+  auto run = std::make_shared<CollectionRunState>(host_, keys_, services_, gatewaySecond_);
   run->itemTotal = itemTotal;
   run->options = runOptionsOf(plan.settings);
   run->location = location;
@@ -498,22 +536,11 @@ void CollectionRun::stopRun() {
   {
     // Under the state lock no worker line can slip in between these lines.
     std::lock_guard lock(current_->stateLock);
-    if (!current_->ended && !current_->stop.stop_requested()) logStop(*current_);
+    if (!current_->ended && !current_->stop.stop_requested()) current_->logStop();
     current_->stop.request_stop();
   }
   current_->resume.notify_all();
   current_->endJournal(false);
-}
-
-void CollectionRun::logStop(CollectionRunState& run) {
-  for (int number = 1; number <= kWorkers; ++number) {
-    const int row = run.rowsInHand[number - 1];
-    if (row == 0) continue;
-    const FailedItem failed{row, run.items[row - 1], ItemFailure::stopped, {}};
-    host_.log(logLine(failedItemMessage(failed, number, run.itemTotal)));
-  }
-  host_.log(logLine(gbk("  采集已停止：完成了 " + formatInteger(run.itemsDone.load()) + "/" +
-                        formatInteger(run.itemTotal) + " 个宝贝，数据包没有写入\r\n")));
 }
 
 bool CollectionRun::running() const {

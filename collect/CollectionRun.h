@@ -11,6 +11,7 @@
 // it must not be called from inside a RunHost call. The host must outlive the
 // CollectionRun.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,8 +48,11 @@ class CollectionRun {
 
   // `services` give the gateway host, the item host (the pictures' Referer),
   // the mall host (the item link of layout 4), and the time limit and ca_file
-  // of every request the run makes.
-  CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services);
+  // of every request the run makes. `gatewaySecond` is how long one second
+  // of the gateway's waits lasts (a key's rest after a call limit, the
+  // retries after gateway trouble): shorter only in tests.
+  CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services,
+                std::chrono::nanoseconds gatewaySecond = std::chrono::seconds(1));
   ~CollectionRun();
   CollectionRun(const CollectionRun&) = delete;
   CollectionRun& operator=(const CollectionRun&) = delete;
@@ -74,7 +78,8 @@ class CollectionRun {
   // Ends the run at once: its workers write no further line, add no row and
   // write no package; a fetch in flight is abandoned; the journal stays for a
   // later run to take up. Does not wait. A running run logs each item in hand
-  // as failed and one line saying that no package was written.
+  // as failed and one line saying that no package was written. A run stops
+  // itself the same way when no key can be used any more (RunHalt).
   void stopRun();
 
   bool running() const;
@@ -86,12 +91,11 @@ class CollectionRun {
 
  private:
   void joinEndedRuns();
-  // The stop's log lines; the caller holds the run's state lock.
-  void logStop(CollectionRunState& run);
 
   RunHost& host_;
   const AppKeyList keys_;
   const ServiceConfig services_;
+  const std::chrono::nanoseconds gatewaySecond_;
   std::shared_ptr<CollectionRunState> current_;
   // Stopped or ended runs whose workers have not been joined yet.
   std::vector<std::shared_ptr<CollectionRunState>> retired_;

@@ -22,6 +22,14 @@ struct ListedItem {
   std::string link;    // GBK, as listed; kept for the list of failed items
 };
 
+// Why a run stopped itself before its end, as a stop (停止) would: no key
+// of the run could be used any more.
+enum class RunHalt {
+  none,
+  callQuotaUsedUp,  // every key rests longer than a wait: a later run goes on
+  noKeyAccepted,    // the gateway refused every key
+};
+
 // The counts of an ended run and what became of its package file.
 struct RunCompletion {
   int total = 0;
@@ -37,6 +45,9 @@ struct RunCompletion {
   // The item list file holding the items that failed (GBK); empty when none
   // failed or it could not be written.
   std::string failedListPath;
+  // A halted run wrote no package (writeError says why) and kept its journal
+  // (rowsKeptAt); failed counts the items that failed before the halt.
+  RunHalt halt = RunHalt::none;
 };
 
 class RunHost {
@@ -49,7 +60,8 @@ class RunHost {
   // The options as the configuration page shows them now; a run takes them
   // once, when it is planned.
   virtual Settings settings() = 0;
-  // The run ended through its last worker (never after a stop).
+  // The run ended through its last worker, or halted itself (never after a
+  // stop).
   virtual void runFinished(const RunCompletion& completion) = 0;
 
  protected:

@@ -344,7 +344,11 @@ SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(option
   state.port = static_cast<uint16_t>(bound);
   state.catalogue = generateCatalogue(
       {options.seed, options.itemCount, options.keyCount, options.refusedKeyCount, baseUrl()});
-  state.gateway = std::make_unique<Gateway>(state.catalogue, options.keyQuota);
+  state.gateway = std::make_unique<Gateway>(
+      state.catalogue,
+      GatewayBehaviour{options.keyQuota, options.callLimit,
+                       std::chrono::milliseconds(options.gatewaySecondMs), options.goneShare,
+                       options.troubleShare, options.refusedKeyAnswer, options.seed});
   state.addRoutes();
   state.listener = std::thread([&state] { state.server.listen_after_bind(); });
 }
@@ -383,6 +387,16 @@ std::vector<ReceivedRequest> SimServer::receivedRequests() const {
 }
 
 size_t SimServer::connectionsAccepted() const { return state_->connectionsAccepted.load(); }
+
+bool SimServer::answersGone(const std::string& itemId) const {
+  return state_->gateway->answersGone(itemId);
+}
+
+int SimServer::gatewayCallsFor(const std::string& itemId) const {
+  return state_->gateway->callsFor(itemId);
+}
+
+int SimServer::callLimitBans() const { return state_->gateway->callLimitBans(); }
 
 std::string SimServer::storeAddress() const { return baseUrl() + "/index.htm"; }
 

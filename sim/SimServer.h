@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Gateway.h"
 #include "sim/SimCatalogue.h"
 #include "sim/testCertificates.h"
 
@@ -41,8 +42,16 @@ struct SimOptions {
   double truncateShare = 0;
   double nonXmlShare = 0;   // share of gateway replies that are not XML
   int keyCount = 3;         // application keys in /app3.xml that the gateway accepts
-  int refusedKeyCount = 0;  // further keys in /app3.xml the gateway refuses as unknown (code 29)
-  int keyQuota = -1;        // calls per key before code 7 "App Call Limited"; -1 unlimited
+  int refusedKeyCount = 0;  // further keys in /app3.xml the gateway refuses
+  KeyRefusal refusedKeyAnswer = KeyRefusal::unknownKey;  // how it refuses them
+  // Calls per key before code 7 "App Call Limited" for the rest of the day; -1 unlimited.
+  int keyQuota = -1;
+  // Item calls per key in one second before code 7 "This ban will last for
+  // 1 more seconds"; 0 unlimited.
+  int callLimit = 0;
+  int gatewaySecondMs = 1000;  // how long one of the gateway's seconds lasts
+  double goneShare = 0;        // share of the store's items the gateway answers as gone (code 15)
+  double troubleShare = 0;     // share of gateway calls answered as its own trouble (code 520)
   PageRefusal pageRefusal = PageRefusal::none;  // listing and item pages refused so
   int pagesBeforeRefusal = 0;  // listing and item page requests answered as usual first
   uint16_t port = 0;
@@ -88,6 +97,12 @@ class SimServer {
   std::vector<ReceivedRequest> receivedRequests() const;
   // How many connections the server has accepted so far.
   size_t connectionsAccepted() const;
+  // Whether the gateway answers this item as gone.
+  bool answersGone(const std::string& itemId) const;
+  // Gateway requests for this item so far, whatever their answer.
+  int gatewayCallsFor(const std::string& itemId) const;
+  // Bans the call limit has imposed so far: one per key and second exceeded.
+  int callLimitBans() const;
 
   // Addresses a user would type for this store.
   std::string storeAddress() const;  // "http://127.0.0.1:PORT/index.htm"

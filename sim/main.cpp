@@ -21,10 +21,15 @@ constexpr std::string_view kUsage =
     "usage: shopmover-sim [--port N] [--seed N] [--items N] [--template 1-4]\n"
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
-    "         [--key-quota N]\n"
+    "         [--refused-code 29|11] [--key-quota N] [--call-limit N] [--gone SHARE]\n"
+    "         [--trouble SHARE]\n"
     "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
     "--tls serves over TLS with a certificate for 127.0.0.1 and localhost signed by a\n"
-    "test CA made at start, whose certificate is written to FILE.\n";
+    "test CA made at start, whose certificate is written to FILE.\n"
+    "--refused-keys are answered with code 29 (unknown key) or 11 (no permission);\n"
+    "--call-limit allows N item calls per key in each second, then answers code 7;\n"
+    "--gone answers that share of the items as gone; --trouble answers that share of\n"
+    "the calls with the gateway's own trouble (code 520).\n";
 
 std::optional<shopmover::sim::BadCertificate> badCertificateNamed(std::string_view name) {
   using shopmover::sim::BadCertificate;
@@ -71,8 +76,19 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
       options.keyCount = std::atoi(value);
     } else if (name == "--refused-keys") {
       options.refusedKeyCount = std::atoi(value);
+    } else if (name == "--refused-code") {
+      const std::string_view code = value;
+      if (code != "29" && code != "11") return false;
+      options.refusedKeyAnswer = code == "29" ? shopmover::sim::KeyRefusal::unknownKey
+                                              : shopmover::sim::KeyRefusal::apiPackageLimit;
     } else if (name == "--key-quota") {
       options.keyQuota = std::atoi(value);
+    } else if (name == "--call-limit") {
+      options.callLimit = std::atoi(value);
+    } else if (name == "--gone") {
+      options.goneShare = std::atof(value);
+    } else if (name == "--trouble") {
+      options.troubleShare = std::atof(value);
     } else if (name == "--ca-out") {
       caFile = value;
     } else if (name == "--bad-cert") {

@@ -16,7 +16,10 @@ std::string reasonText(const FailedItem& failed) {
     case ItemFailure::refusedByEveryKey:
       return gbk("每一组App都被淘宝接口拒绝（") + failed.gatewayMessage + gbk("）");
     case ItemFailure::gatewayError:
-      return gbk("淘宝接口没有应答或应答无法读取");
+      if (failed.gatewayMessage.empty()) return gbk("淘宝接口没有应答或应答无法读取");
+      return gbk("淘宝接口出错（") + failed.gatewayMessage + gbk("）");
+    case ItemFailure::itemGone:
+      return gbk("宝贝不存在或已下架");
     case ItemFailure::noTitle:
       return gbk("接口返回的宝贝没有标题");
     case ItemFailure::stopped:

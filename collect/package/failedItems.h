@@ -15,7 +15,8 @@ namespace shopmover {
 // Why an item of a run was not collected.
 enum class ItemFailure {
   refusedByEveryKey,  // every application key got an error reply
-  gatewayError,       // no reply, or one that is not a readable document
+  gatewayError,       // the gateway in trouble, or no reply or no readable one
+  itemGone,           // the gateway says the item does not exist
   noTitle,            // a reply without the item's title
   stopped,            // the run was stopped while the item was in hand
 };
@@ -24,7 +25,9 @@ struct FailedItem {
   int row = 0;  // 1-based row of the run's item list
   ListedItem item;
   ItemFailure failure = ItemFailure::noTitle;
-  std::string gatewayMessage;  // the error reply's "msg" for refusedByEveryKey
+  // What the gateway said (code, msg, sub_msg) for refusedByEveryKey and
+  // gatewayError; empty when no readable reply came.
+  std::string gatewayMessage;
 };
 
 // The log message for one failed item (leading blanks, CR LF included):

@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "collect/item/gatewayAnswer.h"
 #include "collect/item/itemReader.h"
+#include "platform/atomicFile.h"
+#include "platform/codePage.h"
 #include "text/XmlDocument.h"
 #include "text/gbkText.h"
 
@@ -164,6 +167,42 @@ TEST(ReadItemBasics, AnErrorReplyGivesEmptyFieldsAndTheCodesOfEmptyValues) {
   EXPECT_EQ(item.approve_status, "100");
   EXPECT_EQ(item.has_warranty, "0");
   EXPECT_EQ(readItemDescription(reply, RunOptions{}), "");
+}
+
+// A reply of 2012 as the gateway sent it: "&le;" inside props_name, which is
+// no XML entity, and the server's trace comment after the root element.
+TEST(ReadItemBasics, ReadsAReplyOf2012AsItStands) {
+  std::string body;
+  ASSERT_TRUE(readWholeFile(std::string(SHOPMOVER_TEST_DATA) + "/itemGetReply2012.xml", body));
+  XmlDocument reply;
+  ASSERT_EQ(readGatewayAnswer(body, reply).kind, AnswerKind::accepted);
+  EXPECT_TRUE(reply.valueAt("item_get_response/item/props_name")
+                  .find(gbk("含棉量:&le;30%;1627207:28341:颜色分类:黑色")) != std::string::npos);
+
+  const ItemRecord item = readItemBasics(reply, RunOptions{}, PackageFormat::assistant5);
+  EXPECT_EQ(item.title, gbk("杰克琼斯 2012夏装新款 纯棉圆领短袖T恤 男"));
+  EXPECT_EQ(item.cid, "50000671");
+  EXPECT_EQ(item.seller_cids, ",401587316,");
+  EXPECT_EQ(item.state, gbk("浙江"));
+  EXPECT_EQ(item.city, gbk("杭州"));
+  EXPECT_EQ(item.price, "69.00");
+  EXPECT_EQ(item.num, "185");
+  EXPECT_EQ(item.props,
+            "20000:3271369;20021:105255;20603:29957;1627207:28341;1627207:28320;20509:28314;"
+            "20509:28315;");
+  EXPECT_EQ(item.property_alias, gbk("1627207:28341:经典黑;"));
+  EXPECT_EQ(item.skus,
+            "69.00:60:JJ2012T07-BS:1627207:28341;20509:28314;"
+            "72.00:125:JJ2012T07-WM:1627207:28320;20509:28315;;");
+  EXPECT_EQ(item.outer_id, "JJ2012T07");
+  EXPECT_EQ(item.input_str, gbk("杰克琼斯"));
+  EXPECT_EQ(item.list_time, "2012-06-14 20:14:37");
+  EXPECT_EQ(item.valid_thru, "7");
+  const std::string desc = readItemDescription(reply, RunOptions{});
+  EXPECT_TRUE(startsWithText(
+      desc, "<P><IMG align=absMiddle src=\"\"http://img03.taobaocdn.com/imgextra/i3/63526829/"))
+      << gbkToUtf8(desc);
+  EXPECT_TRUE(containsText(desc, gbk("纯棉T恤")));
 }
 
 }  // namespace

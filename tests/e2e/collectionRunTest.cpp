@@ -39,7 +39,7 @@ class CollectionRunTest : public ::testing::Test {
 
   // Runs the items to the end and returns the completion.
   RunCompletion collect(RecordingHost& host, const std::string& package) {
-    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds), kTestGatewaySecond);
     const RunStart start = run.startRun(run.planRun(package));
     EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
     const std::optional<RunCompletion> completion = host.waitForEnd();
@@ -145,7 +145,11 @@ TEST_F(CollectionRunTest, RefusedKeysAreRotatedOnceThenTheBusyLineEndsTheItem) {
   };
   for (const Case& c : {Case{3, {0, 1, 2, 0}}, Case{1, {0, 0}}}) {
     SCOPED_TRACE(c.refusedKeys);
-    startSim({.itemCount = 8, .keyCount = 0, .refusedKeyCount = c.refusedKeys});
+    // Refused with an error that names neither the key nor the item.
+    startSim({.itemCount = 8,
+              .keyCount = 0,
+              .refusedKeyCount = c.refusedKeys,
+              .refusedKeyAnswer = sim::KeyRefusal::unclassified});
     ASSERT_EQ(keys_.size(), static_cast<size_t>(c.refusedKeys));
     RecordingHost host(storeItems(*sim_, 1), Settings{});
     const RunCompletion completion = collect(host, packagePath());
@@ -196,7 +200,9 @@ TEST_F(CollectionRunTest, RepliesWithoutATitleCountAsFailed) {
   EXPECT_EQ(packageRows(pictureFolder().string() + ".csv").size(), 2u);
 }
 
-TEST_F(CollectionRunTest, RepliesThatAreNotXmlPassAsGoodRepliesAndFail) {
+// A reply that is not XML is the gateway in trouble: asked again with the same
+// key, never with the next one, and the item fails in the end.
+TEST_F(CollectionRunTest, RepliesThatAreNotXmlAreAskedAgainWithTheSameKeyAndFail) {
   startSim({.itemCount = 8, .nonXmlShare = 1.0});
   RecordingHost host(storeItems(*sim_, 3), Settings{});
   const RunCompletion completion = collect(host, packagePath());
@@ -439,7 +445,7 @@ TEST_F(CollectionRunTest, FailedItemsAreNamedAndKeptBesideThePackage) {
   EXPECT_EQ(countLines(host.lines(), "个宝贝 采集失败！"), 1);
   EXPECT_EQ(countLines(host.lines(),
                        "第：2/3 个宝贝 采集失败！ID：1 标题：已下架的宝贝 "
-                       "原因：每一组App都被淘宝接口拒绝（"),
+                       "原因：宝贝不存在或已下架\r\n"),
             1);
   EXPECT_EQ(countLines(host.lines(), "下载完成！\r\n"), 2);
   const fs::path failedList = folder_.path() / "shop.failed.txt";

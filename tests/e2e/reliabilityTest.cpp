@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "collect/CollectionRun.h"
+#include "itemlist/listFile.h"
 #include "net/curlGlobal.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
@@ -23,16 +26,30 @@ TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
   settings.downloadDescPictures = true;
   settings.pictureFailurePolicy = PictureFailurePolicy::retryThenRemove;
   RecordingHost host(storeItems(server, 200), settings);
-  CollectionRun run(host, keys, servicesOf(server, 2));
+  CollectionRun run(host, keys, servicesOf(server, 2), kTestGatewaySecond);
   ASSERT_TRUE(run.startRun(run.planRun(gbkFromPath(folder.path() / "shop.csv"))).started);
 
   const std::optional<RunCompletion> completion = host.waitForEnd(std::chrono::seconds(600));
   ASSERT_TRUE(completion.has_value()) << "the run did not end";
   EXPECT_EQ(completion->total, 200);
   EXPECT_EQ(completion->succeeded + completion->failed, 200);
-  EXPECT_GT(completion->failed, 0);  // dropped gateway replies fail their items
   EXPECT_GT(completion->succeeded, 100);
   ASSERT_TRUE(completion->packageWritten);
+
+  // A dropped or stalled gateway reply is asked for again: an item fails
+  // only when its fourth request fails too.
+  std::map<std::string, int> requestsPerItem;
+  for (const sim::ReceivedRequest& request : gatewayRequests(server)) {
+    ++requestsPerItem[queryValue(request.target, "num_iid")];
+  }
+  int askedAgain = 0;
+  for (const auto& [item, requests] : requestsPerItem) askedAgain += requests > 1 ? 1 : 0;
+  EXPECT_GT(askedAgain, 0);
+  if (completion->failed > 0) {
+    const auto failedRows = readListFile(folder.path() / "shop.failed.txt");
+    ASSERT_TRUE(failedRows.has_value());
+    for (const ItemListRow& row : *failedRows) EXPECT_EQ(requestsPerItem[row.id], 4) << row.id;
+  }
 
   const auto rows = packageRows(folder.path() / "shop.csv");
   EXPECT_EQ(rows.size(), static_cast<size_t>(completion->succeeded));

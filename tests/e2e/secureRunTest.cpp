@@ -41,7 +41,7 @@ FinishedRun collectFrom(const sim::SimServer& server, const ServiceConfig& servi
                         const AppKeyList& keys, const fs::path& package) {
   fs::create_directories(package.parent_path());
   RecordingHost host(storeItems(server, kItems), withDescriptionPictures());
-  CollectionRun run(host, keys, services);
+  CollectionRun run(host, keys, services, kTestGatewaySecond);
   const RunStart start = run.startRun(run.planRun(gbkFromPath(package)));
   EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
   return {host.waitForEnd().value_or(RunCompletion{}), host.lines()};

@@ -50,6 +50,11 @@ class RecordingHost final : public RunHost {
   RunEndSignal end_;
 };
 
+// One second of the gateway's waits in a test run (the rests after call
+// limits, the retries after gateway trouble): short, so that a run that
+// meets them still ends in moments.
+constexpr std::chrono::milliseconds kTestGatewaySecond{10};
+
 // The first `count` items of the simulated store as list rows.
 std::vector<ListedItem> storeItems(const sim::SimServer& server, size_t count);
 // The gateway requests the server received, in arrival order.

@@ -2,7 +2,9 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "platform/codePage.h"
 #include "sim/SimServer.h"
@@ -128,6 +130,76 @@ TEST(SimGateway, RefusesBadSignaturesUnknownKeysExhaustedKeysAndMissingItems) {
     EXPECT_FALSE(elementText(reply, "sub_code").empty()) << c.name;
   }
   EXPECT_EQ(elementText(fetch(server, cases[4].target), "msg"), "App Call Limited");
+}
+
+TEST(SimGateway, CallLimitBansAKeyForTheRestOfItsSecond) {
+  SimServer server({.itemCount = 4, .keyCount = 2, .callLimit = 2, .gatewaySecondMs = 300});
+  const SimItem& item = server.catalogue().items[0];
+  const SimAppKey& first = server.catalogue().keys[0];
+  const SimAppKey& second = server.catalogue().keys[1];
+  const std::string target = itemRequestTarget(item.id, first.appKey, first.appSecret);
+  // The replies are UTF-8: read in the program's own text, as the client does.
+  const auto titleOf = [](const std::string& reply) {
+    return elementText(utf8ToGbk(reply), "title");
+  };
+  EXPECT_FALSE(titleOf(fetch(server, target)).empty());
+  EXPECT_FALSE(titleOf(fetch(server, target)).empty());
+  for (int call = 0; call < 2; ++call) {
+    const std::string limited = fetch(server, target);
+    EXPECT_EQ(elementText(limited, "code"), "7");
+    EXPECT_EQ(elementText(limited, "msg"), "App Call Limited");
+    EXPECT_EQ(elementText(limited, "sub_code"), "accesscontrol.limited-by-app-api-access-count");
+    EXPECT_EQ(elementText(limited, "sub_msg"), "This ban will last for 1 more seconds");
+  }
+  // One ban however many calls met it; the other key has a limit of its own.
+  EXPECT_EQ(server.callLimitBans(), 1);
+  EXPECT_FALSE(
+      titleOf(fetch(server, itemRequestTarget(item.id, second.appKey, second.appSecret))).empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(titleOf(fetch(server, target)).empty());
+  EXPECT_EQ(server.gatewayCallsFor(item.id), 6);
+  EXPECT_EQ(server.gatewayCallsFor(server.catalogue().items[1].id), 0);
+}
+
+TEST(SimGateway, AnswersAShareOfItemsAsGoneRefusedKeysByTheirCodeAndTroubleByShare) {
+  SimServer gone({.itemCount = 8, .goneShare = 0.25});
+  const SimAppKey& key = gone.catalogue().keys[0];
+  std::vector<size_t> goneItems;
+  for (size_t k = 0; k < gone.catalogue().items.size(); ++k) {
+    const SimItem& item = gone.catalogue().items[k];
+    const std::string reply = fetch(gone, itemRequestTarget(item.id, key.appKey, key.appSecret));
+    EXPECT_EQ(gone.answersGone(item.id), elementText(reply, "code") == "15") << k;
+    if (!gone.answersGone(item.id)) continue;
+    goneItems.push_back(k);
+    EXPECT_EQ(elementText(reply, "sub_code"), "isv.item-get-service-error:ITEM_NOT_FOUND");
+  }
+  EXPECT_EQ(goneItems, (std::vector<size_t>{3, 7}));  // spread over the store
+
+  struct Case {
+    KeyRefusal refusal;
+    std::string code;
+    std::string subCode;
+  };
+  for (const Case& c :
+       {Case{KeyRefusal::unknownKey, "29", "isv.appkey-not-exists"},
+        Case{KeyRefusal::apiPackageLimit, "11", "isv.permission-api-package-limit"},
+        Case{KeyRefusal::unclassified, "12", "isv.permission-ip-whitelist-limit"}}) {
+    SimServer server(
+        {.itemCount = 2, .keyCount = 0, .refusedKeyCount = 1, .refusedKeyAnswer = c.refusal});
+    const SimAppKey& refused = server.catalogue().keys[0];
+    const std::string reply = fetch(server, itemRequestTarget(server.catalogue().items[0].id,
+                                                              refused.appKey, refused.appSecret));
+    EXPECT_EQ(elementText(reply, "code"), c.code);
+    EXPECT_EQ(elementText(reply, "sub_code"), c.subCode);
+  }
+
+  SimServer troubled({.itemCount = 2, .troubleShare = 1.0});
+  const SimAppKey& troubledKey = troubled.catalogue().keys[0];
+  const std::string reply =
+      fetch(troubled, itemRequestTarget(troubled.catalogue().items[0].id, troubledKey.appKey,
+                                        troubledKey.appSecret));
+  EXPECT_EQ(elementText(reply, "code"), "520");
+  EXPECT_EQ(elementText(reply, "sub_code"), "isp.top-remote-connection-timeout");
 }
 
 }  // namespace
