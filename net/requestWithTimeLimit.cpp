@@ -41,7 +41,7 @@ std::string requestWithTimeLimit(std::string_view url, const RequestOptions& opt
           .returnHeaders = options.headersOut != nullptr,
           .storeCookies = options.storeCookies,
       },
-      limits, options.secureFailureOut);
+      limits, options.secureFailureOut, options.redirectsOut);
   if (!response) return {};
   if (options.headersOut) *options.headersOut = std::move(response->headerText);
   if (options.cookiesOut) *options.cookiesOut = std::move(response->cookieText);

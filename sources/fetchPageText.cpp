@@ -10,6 +10,7 @@ PageText fetchPageText(std::string_view address, std::stop_token stop) {
   PageText page;
   page.text =
       requestWithTimeLimit(address, RequestOptions{.finalUrlOut = &page.finalAddress,
+                                                   .redirectsOut = &page.redirects,
                                                    .stop = std::move(stop),
                                                    .secureFailureOut = &page.secureFailure});
   // Zero bytes would cut the text short wherever it is handed on as a C string.
