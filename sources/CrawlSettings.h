@@ -25,8 +25,8 @@ struct CrawlSettings {
   // listing's own pages. Empty for the listing pages of the four templates.
   std::string gridAddress;
   // The grid shows no page count: its pages are read until one links no next
-  // page, at most `pageTotal` (kMostPagesFollowed) of them. Cleared once that
-  // page is met, when `pageTotal` becomes its number.
+  // page, at most `pageTotal` (kMostPagesFollowed) of them; `pageTotal`
+  // becomes the number of the first such page met.
   bool followsNextLinks = false;
   int pageTotal = 0;
   int pagesClaimed = 0;  // pages handed out to crawler threads so far

@@ -96,10 +96,10 @@ ListingCrawl::PageFate ListingCrawl::fateOf(const ClaimedPage& claimed,
     if (listingRefused_) return PageFate::passedOver;
     listingRefused_ = true;
   }
+  // Pages come back in any order: the first page that ends the listing wins.
   if (outcome.foundNothing || (settings_.followsNextLinks && outcome.linksNoNextPage)) {
     settings_.pageTotal = claimed.page;
     settings_.pagesClaimed = std::min(settings_.pagesClaimed, claimed.page);
-    settings_.followsNextLinks = false;
   }
   return PageFate::taken;
 }
@@ -118,6 +118,9 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
     const PageRefusal refusal = pageRefusalOf(pageText);
     PageOutcome outcome{.refused = refusal != PageRefusal::none};
     ReadPage read{.threadText = threadText,
+                  .pageLine = threadText + gbk("  正在读取宝贝列表 第：  ") +
+                              formatInteger(claimed->page) + " /" + claimed->totalText +
+                              gbk(" 页\r\n"),
                   .address = address,
                   .unread = !address.empty() && pageText.text.empty(),
                   .silent = outcome.refused};
@@ -137,14 +140,15 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
     if (fate == PageFate::dropped) continue;
 
     if (fate == PageFate::taken) {
-      host_.log(logLine(threadText + gbk("  正在读取宝贝列表 第：  ") +
-                        formatInteger(claimed->page) + " /" + claimed->totalText + gbk(" 页\r\n")));
       if (!pageText.secureFailure.empty()) {
         const std::string line = secureFailures_.lineFor(address, pageText.secureFailure);
         if (!line.empty()) host_.log(logLine(line));
       }
-      // The marketplace answers the listing's other pages alike: none is read.
-      if (outcome.refused) host_.log(logLine(refusedPageMessage(refusal, address)));
+      if (outcome.refused) {
+        // The marketplace answers the listing's other pages alike: none is read.
+        host_.log(logLine(read.pageLine));
+        host_.log(logLine(refusedPageMessage(refusal, address)));
+      }
     }
     appendInOrder(*claimed, std::move(read));
   }
@@ -186,6 +190,7 @@ void ListingCrawl::appendInOrder(const ClaimedPage& claimed, ReadPage read) {
 }
 
 size_t ListingCrawl::appendReadPage(ReadPage& read) {
+  host_.log(logLine(read.pageLine));
   const RowsAdded added = host_.appendRows(std::move(read.rows));
   if (read.unread) {
     host_.log(logLine(unreadPageMessage(read.address)));

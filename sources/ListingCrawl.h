@@ -4,17 +4,17 @@
 //
 // The listing's first page goes out alone; the others follow once it came
 // back, five at a time. Pages come back in any order, but their rows go into
-// the list in page order, so the list shows the items as the store lists
-// them.
+// the list in page order, with their log lines, so the list shows the items
+// as the store lists them.
 //
 // When the marketplace answers a page with its login page or a slider
 // verification, the crawl says so once and hands out no further pages; pages
 // still under way that come back refused too are passed over without a word.
 //
 // A listing that loads its item grid by itself is read from its grid pages.
-// It ends early at a page that says it found nothing, or, when its pager
-// shows no count, at the first page that links no next page; pages after
-// that one are not handed out, and those under way are dropped.
+// It ends early at the first page that says it found nothing, or, when its
+// pager shows no count, that links no next page; pages after that one are
+// not handed out, and those read already or under way are dropped.
 //
 // A crawl keeps the source mode and settings it was started with. Starting
 // another crawl while one runs replaces them and restarts the page count,
@@ -85,6 +85,7 @@ class ListingCrawl {
   // A page read, waiting for the pages before it to go into the list.
   struct ReadPage {
     std::string threadText;  // "  线程：N" of the thread that read it
+    std::string pageLine;    // the message that it was read
     std::string address;
     bool unread = false;  // nothing came: named unread rather than counted
     bool silent = false;  // refused or passed over: appends nothing and logs nothing
