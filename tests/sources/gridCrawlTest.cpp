@@ -196,6 +196,21 @@ TEST_F(GridCrawlTest, LoginRedirectAfterThreePagesGivesOneLineAndNoFurtherPage) 
   }
 }
 
+TEST_F(GridCrawlTest, LoginHostThatCannotBeReachedIsStillNamedAsALogin) {
+  sim::SimServer server({.pageTemplate = 5, .pageRefusal = sim::PageRefusal::unreachableLogin});
+  const sim::SimItem& item = server.catalogue().items.front();
+  const std::string category = server.listAddress(5, server.catalogue().categories[1].id);
+  EXPECT_FALSE(add(server, server.itemPageAddress(item.id), SourceMode::SingleItem));
+  EXPECT_FALSE(add(server, server.storeAddress(), SourceMode::Store));
+  EXPECT_FALSE(add(server, category, SourceMode::List));
+  const std::string login = gbk("  淘宝要求先登录，本页未读取：");
+  EXPECT_EQ(host_.messages(),
+            (std::vector<std::string>{login + server.itemPageAddress(item.id) + "\r\n",
+                                      login + server.baseUrl() + "/search.htm?search=y\r\n",
+                                      login + category + "\r\n"}));
+  EXPECT_EQ(server.receivedRequests().size(), 3u);
+}
+
 TEST_F(GridCrawlTest, StoreThatDoesNotExistIsNamedAndAddsNothing) {
   sim::SimServer server({.pageTemplate = 5, .noShop = true});
   const std::string category = server.catalogue().categories.front().id;
