@@ -276,9 +276,11 @@ struct SimServer::State {
                      {},
                      std::string(kUnreachableLogin) +
                          "?redirectURL=" + percentEncode(baseUrlOf() + request.target)};
-      default:
-        return Reply{302, kGbkHtml, {}, "http://" + hostWithPort("login.localhost") + kLoginPath};
+      case PageRefusal::none:
+      case PageRefusal::login:
+        break;
     }
+    return Reply{302, kGbkHtml, {}, "http://" + hostWithPort("login.localhost") + kLoginPath};
   }
 
   // Where the address of a store that does not exist leads.

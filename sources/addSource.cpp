@@ -20,10 +20,11 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
   host.log(logLine(gbk(utf8Message)));
 }
 
-// Logs why `page` (fetched from `address` for what the user typed, `typed`)
-// cannot be used: no secure connection, the marketplace refused it, the
-// store does not exist, or it could not be read. False when it came.
-bool reportUnusablePage(const PageText& page, std::string_view address, std::string_view typed,
+// Logs why `page` (fetched from `address`) cannot be used: no secure
+// connection, the marketplace refused it, the store does not exist (for a
+// store or category the user typed as `store`; empty for an item), or it
+// could not be read. False when it came.
+bool reportUnusablePage(const PageText& page, std::string_view address, std::string_view store,
                         ListHost& host) {
   if (!page.secureFailure.empty()) {
     host.log(logLine(SecureFailureLog().lineFor(address, page.secureFailure)));
@@ -32,8 +33,8 @@ bool reportUnusablePage(const PageText& page, std::string_view address, std::str
     host.log(logLine(refusedPageMessage(refusal, address)));
     return true;
   }
-  if (isMissingStorePage(page)) {
-    host.log(logLine(missingStoreMessage(trimBlanks(typed))));
+  if (!store.empty() && isMissingStorePage(page)) {
+    host.log(logLine(missingStoreMessage(trimBlanks(store))));
     return true;
   }
   if (page.text.empty()) {
@@ -45,7 +46,7 @@ bool reportUnusablePage(const PageText& page, std::string_view address, std::str
 
 bool addSingleItem(std::string_view address, ListHost& host) {
   const PageText fetched = fetchPageText(address);
-  if (reportUnusablePage(fetched, address, address, host)) return false;
+  if (reportUnusablePage(fetched, address, {}, host)) return false;
   const std::string& page = fetched.text;
   std::string id = textBetween(page, "itemId:\"", "\",");
   std::string title;
@@ -119,15 +120,15 @@ int gridPagesToRead(const GridPage& first) {
   return first.rows.empty() ? 0 : 1;
 }
 
-// A listing whose page loads its item grid from `settings.gridAddress`:
-// reads the grid's first page, logs its goods and page counts and starts the
+// A listing whose page loads its item grid from `settings.gridAddress` (the
+// user typed `store`): reads the grid's first page, logs its goods and page counts and starts the
 // crawl on the grid when it shows items; false when it shows none or cannot
 // be read (which is logged).
-bool crawlFromGrid(std::string_view typed, SourceMode mode, CrawlSettings settings, ListHost& host,
+bool crawlFromGrid(std::string_view store, SourceMode mode, CrawlSettings settings, ListHost& host,
                    ListingCrawl& crawl) {
   const std::string firstAddress = listingPageAddress(mode, settings, 1);
   const PageText answer = fetchGridPage(firstAddress);
-  if (reportUnusablePage(answer, firstAddress, typed, host)) return false;
+  if (reportUnusablePage(answer, firstAddress, store, host)) return false;
   const std::string markup = gridMarkupOf(answer.text);
   logGoodsCount(markup, host);
   // Only whether the page shows items matters here, not their links.
