@@ -12,28 +12,20 @@
 namespace shopmover {
 namespace {
 
-bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool isNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '$' || c == '.';
 }
 
-std::string_view trimWhiteSpace(std::string_view text) {
-  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // What a JSONP answer "name(argument)" or "name(argument);" hands its
 // callback; nothing for any other text.
 std::optional<std::string_view> callbackArgument(std::string_view answer) {
-  size_t pos = 0;
-  while (pos < answer.size() && isNameCharacter(answer[pos])) ++pos;
-  if (pos == 0 || (answer[0] >= '0' && answer[0] <= '9')) return std::nullopt;
-  while (pos < answer.size() && isWhiteSpace(answer[pos])) ++pos;
-  if (pos == answer.size() || answer[pos] != '(') return std::nullopt;
-  std::string_view argument = answer.substr(pos + 1);
+  size_t nameEnd = 0;
+  while (nameEnd < answer.size() && isNameCharacter(answer[nameEnd])) ++nameEnd;
+  if (nameEnd == 0 || (answer[0] >= '0' && answer[0] <= '9')) return std::nullopt;
+  const std::string_view call = trimWhiteSpace(answer.substr(nameEnd));
+  if (!call.starts_with('(')) return std::nullopt;
+  std::string_view argument = call.substr(1);
   if (argument.ends_with(';')) argument = trimWhiteSpace(argument.substr(0, argument.size() - 1));
   if (!argument.ends_with(')')) return std::nullopt;
   argument.remove_suffix(1);

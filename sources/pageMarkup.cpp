@@ -12,12 +12,6 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view trimWhiteSpace(std::string_view text) {
-  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // Whether the blank-separated words of `classes` include `word` (exact case,
 // as class names are).
 bool holdsWord(std::string_view classes, std::string_view word) {
@@ -98,6 +92,12 @@ std::string elementText(std::string_view markup, const StartTag& tag) {
       markup.substr(tag.end, end == npos ? std::string_view::npos : end - tag.end);
   const std::string text = decodeCharacterReferences(withoutTags(inner));
   return std::string(trimWhiteSpace(text));
+}
+
+std::string_view trimWhiteSpace(std::string_view text) {
+  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::string queryDigits(std::string_view address, std::string_view name) {

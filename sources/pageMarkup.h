@@ -37,6 +37,9 @@ std::string_view attributeValue(std::string_view tagText, std::string_view name)
 // white space trimmed at both ends.
 std::string elementText(std::string_view markup, const StartTag& tag);
 
+// `text` without the white space (blanks, tabs, CR, LF, form feeds) at both ends.
+std::string_view trimWhiteSpace(std::string_view text);
+
 // The digits right after "?NAME=" or "&NAME=" in an address (with "&amp;"
 // read as "&"); empty when there are none.
 std::string queryDigits(std::string_view address, std::string_view name);
