@@ -1,8 +1,10 @@
 // Reading items off one listing page: narrowing to the grid, template
-// detection and rows. A page in each template at about 200 KB, and a page in
-// a layout no template knows at 100, 200 and 400 KB, whose anchors open every
-// template's pattern without ever completing it (the case where a
-// backtracking engine alone grows with the square of the page).
+// detection and rows. A page in each template at about 200 KB; a page of 60
+// items in each template beside the answer of a grid address (form 5: JSONP,
+// escaped quotes) of 60 items; and a page in a layout no template knows at
+// 100, 200 and 400 KB, whose anchors open every template's pattern without
+// ever completing it (the case where a backtracking engine alone grows with
+// the square of the page).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 
 #include "sim/SimCatalogue.h"
 #include "sim/storePages.h"
+#include "sources/gridAnswer.h"
 #include "sources/listingTemplates.h"
 #include "text/gbkText.h"
 
@@ -18,14 +21,18 @@ namespace {
 
 constexpr size_t kKilobyte = 1024;
 
+const sim::Catalogue& benchCatalogue() {
+  static const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = 2000});
+  return catalogue;
+}
+
+const sim::GridHosts kHosts{.itemHost = "localhost:1", .mallHost = "localhost:1"};
+
 // A simulated store's listing page with as many items as make it about `bytes` long.
 std::string listingPageOfSize(int pageTemplate, size_t bytes) {
-  static const sim::Catalogue catalogue = sim::generateCatalogue({.itemCount = 2000});
   const auto pageWith = [pageTemplate](int items) {
-    return sim::listingPage(catalogue, {},
-                            {.pageTemplate = pageTemplate,
-                             .itemsPerPage = items,
-                             .hosts = {.itemHost = "localhost:1", .mallHost = "localhost:1"}});
+    return sim::listingPage(benchCatalogue(), {},
+                            {.pageTemplate = pageTemplate, .itemsPerPage = items, .hosts = kHosts});
   };
   const size_t oneItem = pageWith(1).size();
   const size_t perItem = pageWith(2).size() - oneItem;
@@ -62,6 +69,28 @@ BENCHMARK(BM_ListingPage200KB)
     ->DenseRange(1, 4)
     ->ArgName("template")
     ->Unit(benchmark::kMillisecond);
+
+// Templates 1 to 4: a listing page of 60 items as the store page carries it;
+// 5: the JSONP answer of a grid address with 60 items.
+void BM_ListingPage60Items(benchmark::State& state) {
+  constexpr int kItems = 60;
+  const int form = static_cast<int>(state.range(0));
+  const std::string page =
+      form == 5 ? sim::gridAnswer(benchCatalogue(), {}, {.itemsPerPage = kItems, .hosts = kHosts},
+                                  "jsonp12")
+                : sim::listingPage(benchCatalogue(), {},
+                                   {.pageTemplate = form, .itemsPerPage = kItems, .hosts = kHosts});
+  size_t rows = 0;
+  for (auto _ : state) {
+    rows = form == 5 ? readGridPage(gridMarkupOf(page), "item.test").rows.size()
+                     : listingPageRows(page, "item.test").size();
+    benchmark::DoNotOptimize(rows);
+  }
+  if (rows != kItems) state.SkipWithError("the page did not give its 60 rows");
+  state.counters["KB"] = static_cast<double>(page.size()) / kKilobyte;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+BENCHMARK(BM_ListingPage60Items)->DenseRange(1, 5)->ArgName("form")->Unit(benchmark::kMicrosecond);
 
 void BM_NoTemplateMatches(benchmark::State& state) {
   const std::string page = unknownLayoutPage(static_cast<size_t>(state.range(0)) * kKilobyte);

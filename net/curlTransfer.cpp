@@ -10,13 +10,32 @@ size_t appendBody(char* data, size_t size, size_t count, void* sink) {
   return size * count;
 }
 
-size_t appendHeaderLine(char* data, size_t size, size_t count, void* sink) {
+// The statuses whose Location curl follows.
+bool isFollowedRedirect(std::string_view statusLine) {
+  const size_t blank = statusLine.find(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view status = statusLine.substr(blank + 1, 3);
+  return status == "301" || status == "302" || status == "303" || status == "307" ||
+         status == "308";
+}
+
+size_t appendHeaderLine(char* data, size_t size, size_t count, void* sinkData) {
   const std::string_view line(data, size * count);
-  std::string& block = static_cast<TransferSink*>(sink)->headerBlock;
-  if (startsWithText(line, "HTTP/")) block.clear();
-  block += line;
-  if (startsWithText(line, "Set-Cookie:", true))
-    static_cast<TransferSink*>(sink)->setCookies = true;
+  TransferSink& sink = *static_cast<TransferSink*>(sinkData);
+  if (startsWithText(line, "HTTP/")) {
+    sink.headerBlock.clear();
+    sink.inRedirect = isFollowedRedirect(line);
+  }
+  sink.headerBlock += line;
+  if (startsWithText(line, "Set-Cookie:", true)) sink.setCookies = true;
+  constexpr std::string_view kLocation = "Location:";
+  if (sink.inRedirect && startsWithText(line, kLocation, true)) {
+    std::string_view location = line.substr(kLocation.size());
+    while (!location.empty() && (location.back() == '\n' || location.back() == '\r')) {
+      location.remove_suffix(1);
+    }
+    sink.redirects.emplace_back(trimBlanks(location));
+  }
   return line.size();
 }
 

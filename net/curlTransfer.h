@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shopmover {
 
@@ -49,6 +50,11 @@ struct TransferSink {
   std::string body;
   std::string headerBlock;
   bool setCookies = false;  // whether any response of the chain set a cookie
+  // The Location of every redirect of the chain, as sent, in order. Each is
+  // taken when its response comes, before it is followed, so a redirect to a
+  // host that cannot be reached is still known.
+  std::vector<std::string> redirects;
+  bool inRedirect = false;  // the response whose header lines are coming redirects
 };
 
 // Sets the options both requests share: no signals (several threads), HTTP/1.1,

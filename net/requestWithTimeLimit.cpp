@@ -32,7 +32,7 @@ std::string requestWithTimeLimit(std::string_view url, const RequestOptions& opt
           .storeCookies = options.storeCookies,
           .caFile = services.caFile,
       },
-      limits, options.secureFailureOut);
+      limits, options.secureFailureOut, options.redirectsOut);
   if (!response) return {};
   if (options.headersOut) *options.headersOut = std::move(response->headerText);
   if (options.cookiesOut) *options.cookiesOut = std::move(response->cookieText);

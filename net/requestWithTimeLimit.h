@@ -11,6 +11,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shopmover {
 
@@ -37,6 +38,10 @@ struct RequestOptions {
   // Receives the address the final response came from, after redirects;
   // unchanged on failure.
   std::string* finalUrlOut = nullptr;
+  // Receives the Location of every redirect the exchange met, in order, as
+  // sent; written whatever the outcome, so a redirect whose target could not
+  // be reached is known too.
+  std::vector<std::string>* redirectsOut = nullptr;
   // A stop requested through this token gives the exchange up within 50 ms
   // with empty bytes, like a timeout.
   std::stop_token stop;

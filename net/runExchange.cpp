@@ -142,7 +142,8 @@ std::string secureFailureText(CURLcode result, const char* detail) {
 }  // namespace
 
 std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits,
-                                        std::string* secureFailure) {
+                                        std::string* secureFailure,
+                                        std::vector<std::string>* redirects) {
   const std::string method = toUpperAscii(request.method);
   const bool post = method == "POST";
   if (!post && !method.empty() && method != "GET") return std::nullopt;
@@ -198,6 +199,7 @@ std::optional<HttpResponse> runExchange(const HttpRequest& request, const Exchan
   CURLcode result = CURLE_OK;
   const TransferEnd end = performWithin(handles.multi(), easy, limits, result);
   if (sink.setCookies) collectJar(easy, handles.jar(), useStore);
+  if (redirects) *redirects = std::move(sink.redirects);
   if (end == TransferEnd::givenUp) {
     handles.discard();
     return std::nullopt;

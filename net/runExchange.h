@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/HttpExchange.h"
 
@@ -28,9 +29,12 @@ struct ExchangeLimits {
 // breaks off midway, or the exchange is given up. Nothing of a failed or given
 // up exchange is kept: its connection is closed, never reused. When no secure
 // connection could be made (a failed TLS handshake or certificate check),
-// *secureFailure (when given) receives why, in words for the log.
+// *secureFailure (when given) receives why, in words for the log. *redirects
+// (when given) receives the Location of every redirect the exchange met, in
+// order, whatever its outcome.
 std::optional<HttpResponse> runExchange(const HttpRequest& request, const ExchangeLimits& limits,
-                                        std::string* secureFailure = nullptr);
+                                        std::string* secureFailure = nullptr,
+                                        std::vector<std::string>* redirects = nullptr);
 
 // The cookies a response set, as "a=1; b=2": for each header line holding
 // "Set-Cookie", the name=value before its first ";". A cookie with an empty

@@ -54,6 +54,12 @@ std::string helpPage() {
 constexpr const char* kGbkHtml = "text/html;charset=GBK";
 // The login page on the marketplace's "login." host.
 constexpr const char* kLoginPath = "/member/login.jhtml";
+// A login host that no resolver knows (".invalid" never resolves).
+constexpr const char* kUnreachableLogin = "https://login.taobao.invalid/member/login.jhtml";
+// The page of a store that does not exist, on the marketplace's "store." host.
+constexpr const char* kNoShopPath = "/shop/noshop.htm";
+// The marketplace category a category address of today names beside the store's.
+constexpr const char* kMarketCategory = "50000671";
 
 // The server hands each accepted connection to its task queue as one task that
 // serves the connection's requests until it closes. Wrapping that queue is how
@@ -256,25 +262,59 @@ struct SimServer::State {
 
   // A listing or item page request beyond the ones served as usual, while
   // the marketplace refuses pages, gets the refusal in place of the page.
-  std::optional<Reply> refusalReply() {
+  std::optional<Reply> refusalReply(const httplib::Request& request) {
     if (options.pageRefusal == PageRefusal::none ||
         pageRequests.fetch_add(1) < options.pagesBeforeRefusal) {
       return std::nullopt;
     }
-    if (options.pageRefusal == PageRefusal::verification) {
-      return Reply{200, kGbkHtml, verificationPage()};
+    switch (options.pageRefusal) {
+      case PageRefusal::verification:
+        return Reply{200, kGbkHtml, verificationPage()};
+      case PageRefusal::unreachableLogin:
+        return Reply{302,
+                     kGbkHtml,
+                     {},
+                     std::string(kUnreachableLogin) +
+                         "?redirectURL=" + percentEncode(baseUrlOf() + request.target)};
+      case PageRefusal::none:
+      case PageRefusal::login:
+        break;
     }
     return Reply{302, kGbkHtml, {}, "http://" + hostWithPort("login.localhost") + kLoginPath};
   }
 
-  Reply listingReply(const httplib::Request& request) const {
+  // Where the address of a store that does not exist leads.
+  std::optional<Reply> noShopReply() const {
+    if (!options.noShop) return std::nullopt;
+    return Reply{302, kGbkHtml, {}, "http://" + hostWithPort("store.localhost") + kNoShopPath};
+  }
+
+  std::string baseUrlOf() const { return scheme() + hostWithPort("127.0.0.1"); }
+
+  GridHosts gridHosts() const {
+    return {hostWithPort("localhost"), hostWithPort("localhost"), scheme()};
+  }
+
+  static QueryParams queryOf(const httplib::Request& request) {
     const size_t question = request.target.find('?');
-    const QueryParams params =
-        parseQuery(question == std::string::npos ? "" : request.target.substr(question + 1));
-    const ListingLayout layout{options.pageTemplate,
-                               options.itemsPerPage,
-                               {hostWithPort("localhost"), hostWithPort("localhost"), scheme()}};
-    return {200, kGbkHtml, listingPage(catalogue, listingQueryFor(request.path, params), layout)};
+    return parseQuery(question == std::string::npos ? "" : request.target.substr(question + 1));
+  }
+
+  Reply listingReply(const httplib::Request& request) const {
+    const std::string pageParameter = options.pagesWithPageNo ? "pageNo" : "pageNum";
+    const ListingQuery query = listingQueryFor(request.path, queryOf(request), pageParameter);
+    if (options.pageTemplate == 5) return {200, kGbkHtml, gridLoadingPage(query)};
+    const ListingLayout layout{options.pageTemplate, options.itemsPerPage, gridHosts(),
+                               pageParameter};
+    return {200, kGbkHtml, listingPage(catalogue, query, layout)};
+  }
+
+  Reply gridReply(const httplib::Request& request) const {
+    const QueryParams params = queryOf(request);
+    const GridLayout layout{options.itemsPerPage, gridHosts(), hostWithPort("127.0.0.1"),
+                            options.gridShowsPageCount, options.gridEmptyFromPage};
+    return {200, kGbkHtml,
+            gridAnswer(catalogue, gridQueryFor(params), layout, queryValue(params, "callback"))};
   }
 
   void addRoutes() {
@@ -290,7 +330,7 @@ struct SimServer::State {
     server.Post("/router/rest", gatewayRoute);
     server.Get("/item.htm", [this](const httplib::Request& request, httplib::Response& response) {
       serveWithFaults(request, response, [&] {
-        if (std::optional<Reply> refusal = refusalReply()) return *refusal;
+        if (std::optional<Reply> refusal = refusalReply(request)) return *refusal;
         const SimItem* item = catalogue.findItem(request.get_param_value("id"));
         return Reply{item == nullptr ? 404 : 200, kGbkHtml, itemPage(item)};
       });
@@ -301,10 +341,23 @@ struct SimServer::State {
     server.Get(R"(/(index\.htm|search\.htm|category[^/]*\.htm)?)",
                [this](const httplib::Request& request, httplib::Response& response) {
                  serveWithFaults(request, response, [&] {
-                   if (std::optional<Reply> refusal = refusalReply()) return *refusal;
+                   if (std::optional<Reply> refusal = refusalReply(request)) return *refusal;
+                   if (std::optional<Reply> noShop = noShopReply()) return *noShop;
                    return listingReply(request);
                  });
                });
+    server.Get("/i/asynSearch.htm",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 serveWithFaults(request, response, [&] {
+                   if (std::optional<Reply> refusal = refusalReply(request)) return *refusal;
+                   if (std::optional<Reply> noShop = noShopReply()) return *noShop;
+                   return gridReply(request);
+                 });
+               });
+    server.Get(kNoShopPath, [this](const httplib::Request& request, httplib::Response& response) {
+      record(request);
+      response.set_content(noShopPage(), kGbkHtml);
+    });
     server.Get(kLoginPath, [this](const httplib::Request& request, httplib::Response& response) {
       record(request);
       response.set_content(loginPage(), kGbkHtml);
@@ -364,7 +417,7 @@ SimServer::~SimServer() {
 }
 
 uint16_t SimServer::port() const { return state_->port; }
-std::string SimServer::baseUrl() const { return state_->scheme() + storeHost(); }
+std::string SimServer::baseUrl() const { return state_->baseUrlOf(); }
 std::string SimServer::storeHost() const { return state_->hostWithPort("127.0.0.1"); }
 std::string SimServer::itemHost() const { return state_->hostWithPort("localhost"); }
 std::string SimServer::mallHost() const { return state_->hostWithPort("localhost"); }
@@ -412,6 +465,9 @@ std::string SimServer::listAddress(int form, const std::string& categoryId) cons
       return baseUrl() + "/search.htm?search=y&catId=" + categoryId + "&viewType=grid";
     case 3:
       return baseUrl() + "/search.htm?searcy_type=item&cat=" + categoryId + "&pageNum=";
+    case 5:
+      return baseUrl() + "/category-" + categoryId + ".htm?search=y&categoryp=" + kMarketCategory +
+             "&scid=" + categoryId;
     default:
       return baseUrl() + "/category-" + categoryId + ".htm?search=y&orderType=hotsell_desc";
   }

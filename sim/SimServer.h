@@ -22,16 +22,29 @@ namespace shopmover::sim {
 // How the marketplace refuses to serve store listing and item pages.
 enum class PageRefusal {
   none,
-  login,         // a redirect to the login page on the "login." host
-  verification,  // a slider verification page in place of the page
+  login,             // a redirect to the login page on the "login." host
+  verification,      // a slider verification page in place of the page
+  unreachableLogin,  // a redirect to a login host that does not resolve
 };
 
 struct SimOptions {
-  uint32_t seed = 1;      // same seed -> same store
-  int itemCount = 40;     // items in the store
-  int pageTemplate = 1;   // listing page template 1..4
+  uint32_t seed = 1;   // same seed -> same store
+  int itemCount = 40;  // items in the store
+  // Listing page template 1..4, or 5: store and category pages carry no grid
+  // but load it from their grid address (/i/asynSearch.htm), page by page
+  // with "pageNo", as JSONP with escaped quotes.
+  int pageTemplate = 1;
   int itemsPerPage = 20;  // items on one listing page
-  int latencyMs = 0;      // added to every request
+  // Template pages link (and are paged by) "pageNo" rather than "pageNum".
+  bool pagesWithPageNo = false;
+  bool gridShowsPageCount = true;  // template 5: the pager shows "page/last" (ui-page-s-len)
+  // Template 5: grid pages from this one on find nothing (item-not-found),
+  // whatever the count says; 0: only those past the last page.
+  int gridEmptyFromPage = 0;
+  // The store does not exist: its pages redirect to the marketplace's
+  // no-shop page on the "store." host.
+  bool noShop = false;
+  int latencyMs = 0;  // added to every request
   // Added to the first answer on each new connection, as a TCP and TLS set-up
   // would cost on a real link.
   int handshakeMs = 0;
@@ -108,7 +121,9 @@ class SimServer {
   std::string storeAddress() const;  // "http://127.0.0.1:PORT/index.htm"
   std::string itemPageAddress(const std::string& itemId) const;  // on the item host
   // A category listing address of list kind 1 (scid), 2 (catId), 3 (a whole
-  // address ending in "pageNum=") or 4 (a "category-N.htm" address, also kind 2).
+  // address ending in "pageNum="), 4 (a "category-N.htm" address, also kind 2)
+  // or 5 (as today's stores link a category:
+  // "/category-N.htm?search=y&categoryp=CID&scid=N").
   std::string listAddress(int form, const std::string& categoryId) const;
 
  private:

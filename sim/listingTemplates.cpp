@@ -49,6 +49,24 @@ constexpr std::string_view kMallCell =
     "</dd>\n"
     "</dl>\n";
 
+// A cell of the grid a store page loads by itself, with {id} and {sales}
+// beside the placeholders above; the price stands with a blank after it.
+constexpr std::string_view kLoadedCell =
+    "<dl class=\"item \" data-id=\"{id}\">\n"
+    "<dt class=\"photo\"><a href=\"{link}\" target=\"_blank\">"
+    "<img alt=\"{title}\" src=\"//img.test/{id}.jpg_240x240.jpg\"></a></dt>\n"
+    "<dd class=\"detail\">\n"
+    "<a class=\"item-name J_TGoldData\" href=\"{link}\" target=\"_blank\">{title}</a>\n"
+    "<div class=\"attribute\">\n"
+    "<div class=\"cprice-area\"><span class=\"symbol\">&yen;</span>"
+    "<span class=\"c-price\">{price} </span></div>\n"
+    "<div class=\"sale-area\">已售：<span class=\"sale-num\">{sales}</span>件</div>\n"
+    "</div>\n"
+    "</dd>\n"
+    "</dl>\n";
+
+constexpr size_t kLoadedCellsPerRow = 4;
+
 // Templates 1 and 4 read the id up to the next "&", so their links carry a
 // tracking value after it, as the real ones do.
 std::string itemLink(int pageTemplate, const SimItem& item, const GridHosts& hosts) {
@@ -90,6 +108,25 @@ std::string listingGrid(int pageTemplate, const std::vector<const SimItem*>& ite
   }
   grid += pageTemplate == 3 ? "</ul>\n" : "</div>\n";
   return grid;
+}
+
+std::string loadedGrid(const std::vector<const SimItem*>& items, const GridHosts& hosts) {
+  const std::string cell = gbk(kLoadedCell);
+  std::string grid = "<div class=\"J_TItems\">\n";
+  for (size_t i = 0; i < items.size(); ++i) {
+    const SimItem& item = *items[i];
+    if (i % kLoadedCellsPerRow == 0) grid += "<div class=\"item4line1\">\n";
+    std::string filled =
+        replaceAll(cell, "{link}", "//" + hosts.itemHost + "/item.htm?id=" + item.id);
+    filled = replaceAll(filled, "{id}", item.id);
+    filled = replaceAll(filled, "{price}", item.price);
+    filled = replaceAll(filled, "{sales}", item.id.substr(item.id.size() - 2));
+    grid += replaceAll(filled, "{title}", escapeMarkup(item.title));
+    if (i % kLoadedCellsPerRow == kLoadedCellsPerRow - 1 || i + 1 == items.size()) {
+      grid += "</div>\n";
+    }
+  }
+  return grid + "</div>\n";
 }
 
 bool usesPageInfoPager(int pageTemplate) { return pageTemplate == 1 || pageTemplate == 3; }

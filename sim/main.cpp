@@ -18,12 +18,19 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: shopmover-sim [--port N] [--seed N] [--items N] [--template 1-4]\n"
+    "usage: shopmover-sim [--port N] [--seed N] [--items N] [--per-page N] [--template 1-5]\n"
+    "         [--page-no] [--no-page-count] [--empty-from N] [--no-shop] [--login-after N]\n"
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
     "         [--refused-code 29|11] [--key-quota N] [--call-limit N] [--gone SHARE]\n"
     "         [--trouble SHARE]\n"
     "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
+    "--template 5 serves store and category pages that load their item grid from\n"
+    "/i/asynSearch.htm (JSONP, quotes escaped, paged by pageNo); --no-page-count leaves\n"
+    "the count out of its pager, --empty-from N has it find nothing from page N on.\n"
+    "--page-no pages the template pages by pageNo. --no-shop redirects the store's\n"
+    "pages to the no-shop page; --login-after N redirects page requests after the\n"
+    "first N to a login host that does not resolve.\n"
     "--tls serves over TLS with a certificate for 127.0.0.1 and localhost signed by a\n"
     "test CA made at start, whose certificate is written to FILE.\n"
     "--refused-keys are answered with code 29 (unknown key) or 11 (no permission);\n"
@@ -48,6 +55,18 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
       options.tls = true;
       continue;
     }
+    if (name == "--page-no") {
+      options.pagesWithPageNo = true;
+      continue;
+    }
+    if (name == "--no-page-count") {
+      options.gridShowsPageCount = false;
+      continue;
+    }
+    if (name == "--no-shop") {
+      options.noShop = true;
+      continue;
+    }
     if (i + 1 >= arguments.size()) return false;
     const char* value = arguments[++i].c_str();
     if (name == "--port") {
@@ -56,8 +75,15 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
       options.seed = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
     } else if (name == "--items") {
       options.itemCount = std::atoi(value);
+    } else if (name == "--per-page") {
+      options.itemsPerPage = std::atoi(value);
     } else if (name == "--template") {
       options.pageTemplate = std::atoi(value);
+    } else if (name == "--empty-from") {
+      options.gridEmptyFromPage = std::atoi(value);
+    } else if (name == "--login-after") {
+      options.pageRefusal = shopmover::sim::PageRefusal::unreachableLogin;
+      options.pagesBeforeRefusal = std::atoi(value);
     } else if (name == "--latency-ms") {
       options.latencyMs = std::atoi(value);
     } else if (name == "--handshake-ms") {
@@ -102,7 +128,7 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
   }
   // Certificates serve TLS only, and TLS only with a CA file a client can trust.
   const bool tlsComplete = options.tls == !caFile.empty() && (options.tls || !badCertificateAsked);
-  return tlsComplete && options.pageTemplate >= 1 && options.pageTemplate <= 4 &&
+  return tlsComplete && options.pageTemplate >= 1 && options.pageTemplate <= 5 &&
          options.itemCount >= 0;
 }
 

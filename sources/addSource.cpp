@@ -7,6 +7,9 @@
 #include "net/SecureFailureLog.h"
 #include "sources/characterReferences.h"
 #include "sources/fetchPageText.h"
+#include "sources/gridAddress.h"
+#include "sources/gridAnswer.h"
+#include "sources/listingPageAddress.h"
 #include "sources/refusedPage.h"
 #include "text/gbkText.h"
 
@@ -18,14 +21,20 @@ void logMessage(ListHost& host, std::string_view utf8Message) {
 }
 
 // Logs why `page` (fetched from `address`) cannot be used: no secure
-// connection, the marketplace refused it, or it could not be read. False when
-// it came.
-bool reportUnusablePage(const PageText& page, std::string_view address, ListHost& host) {
+// connection, the marketplace refused it, the store does not exist (for a
+// store or category the user typed as `store`; empty for an item), or it
+// could not be read. False when it came.
+bool reportUnusablePage(const PageText& page, std::string_view address, std::string_view store,
+                        ListHost& host) {
   if (!page.secureFailure.empty()) {
     host.log(logLine(SecureFailureLog().lineFor(address, page.secureFailure)));
   }
   if (const PageRefusal refusal = pageRefusalOf(page); refusal != PageRefusal::none) {
     host.log(logLine(refusedPageMessage(refusal, address)));
+    return true;
+  }
+  if (!store.empty() && isMissingStorePage(page)) {
+    host.log(logLine(missingStoreMessage(trimBlanks(store))));
     return true;
   }
   if (page.text.empty()) {
@@ -37,7 +46,7 @@ bool reportUnusablePage(const PageText& page, std::string_view address, ListHost
 
 bool addSingleItem(std::string_view address, const ServiceConfig& services, ListHost& host) {
   const PageText fetched = fetchPageText(address, services);
-  if (reportUnusablePage(fetched, address, host)) return false;
+  if (reportUnusablePage(fetched, address, {}, host)) return false;
   const std::string& page = fetched.text;
   std::string id = textBetween(page, "itemId:\"", "\",");
   std::string title;
@@ -63,27 +72,79 @@ std::string lastPageText(std::string_view page) {
   return textAfterLast(pager, "/");
 }
 
+void logGoodsCount(std::string_view page, ListHost& host) {
+  const std::string goods(
+      trimBlanks(textBetween(page, gbk("共搜索到<span>"), gbk("</span>个符合条件的商品。"))));
+  // A page without the count says nothing about it: no line rather than one
+  // without its number.
+  if (!goods.empty()) host.log(logLine(gbk("  共搜索到：") + goods + gbk(" 个商品\r\n")));
+}
+
+void logNoItems(SourceMode mode, ListHost& host) {
+  logMessage(host, mode == SourceMode::store ? "  该店铺未识别到宝贝！\r\n"
+                                             : "  该分类未识别到宝贝！\r\n");
+}
+
+void logPageRange(std::string_view pages, ListHost& host) {
+  host.log(logLine(gbk("  宝贝页码从第 1 页到第  ") + std::string(pages) +
+                   gbk("  页下载，总页码数是 ") + std::string(pages) + gbk(" 页！\r\n")));
+}
+
 // Logs the goods and page counts of the first listing page and starts the
 // crawl when there are pages; false when it has none.
 bool crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettings settings,
                         ListHost& host, ListingCrawl& crawl) {
-  const std::string goods(
-      trimBlanks(textBetween(firstPage, gbk("共搜索到<span>"), gbk("</span>个符合条件的商品。"))));
-  // A page without the count says nothing about it: no line rather than one
-  // without its number.
-  if (!goods.empty()) host.log(logLine(gbk("  共搜索到：") + goods + gbk(" 个商品\r\n")));
-
+  logGoodsCount(firstPage, host);
   const std::string pages = lastPageText(firstPage);
   const double pageCount = readNumber(pages);
   if (!(std::fabs(pageCount) > 1e-7)) {
-    logMessage(host, mode == SourceMode::store ? "  该店铺未识别到宝贝！\r\n"
-                                               : "  该分类未识别到宝贝！\r\n");
+    logNoItems(mode, host);
     return false;
   }
-  host.log(logLine(gbk("  宝贝页码从第 1 页到第  ") + pages + gbk("  页下载，总页码数是 ") + pages +
-                   gbk(" 页！\r\n")));
+  logPageRange(pages, host);
   // A page may show any number; beyond the range of int it is clamped.
   const int total = static_cast<int>(std::clamp(pageCount, double{INT_MIN}, double{INT_MAX}));
+  settings.pageParameter = pageParameterOf(firstPage);
+  crawl.startListingCrawl(mode, std::move(settings), total);
+  return true;
+}
+
+// How many grid pages to read, as the first one tells: the count its pager
+// shows; when it shows none but links a next page, as many as the next links
+// lead to (at most kMostPagesFollowed); 1 for a page of items without either;
+// 0 when it shows no items.
+int gridPagesToRead(const GridPage& first) {
+  if (first.itemNotFound) return 0;
+  if (first.lastPage > 0) return first.lastPage;
+  if (first.nextPage > 1) return kMostPagesFollowed;
+  return first.rows.empty() ? 0 : 1;
+}
+
+// A listing whose page loads its item grid from `settings.gridAddress` (the
+// user typed `store`): reads the grid's first page, logs its goods and page
+// counts and starts the crawl on the grid when it shows items; false when it
+// shows none or cannot be read (which is logged).
+bool crawlFromGrid(std::string_view store, SourceMode mode, CrawlSettings settings,
+                   const ServiceConfig& services, ListHost& host, ListingCrawl& crawl) {
+  const std::string firstAddress = listingPageAddress(mode, settings, 1);
+  const PageText answer = fetchGridPage(firstAddress, services);
+  if (reportUnusablePage(answer, firstAddress, store, host)) return false;
+  const std::string markup = gridMarkupOf(answer.text);
+  logGoodsCount(markup, host);
+  // Only whether the page shows items matters here, not their links.
+  const GridPage first = readGridPage(markup, {});
+  const int total = gridPagesToRead(first);
+  if (total == 0) {
+    logNoItems(mode, host);
+    return false;
+  }
+  settings.followsNextLinks = first.lastPage == 0 && total > 1;
+  if (settings.followsNextLinks) {
+    logMessage(host, "  列表未显示总页数，沿“下一页”逐页下载（最多 " +
+                         std::to_string(kMostPagesFollowed) + " 页）\r\n");
+  } else {
+    logPageRange(formatInteger(total), host);
+  }
   crawl.startListingCrawl(mode, std::move(settings), total);
   return true;
 }
@@ -133,7 +194,7 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       const std::string searchAddress =
           settings.storeScheme + settings.storeHost + "/search.htm?search=y";
       firstPage = fetchPageText(searchAddress, services);
-      if (reportUnusablePage(firstPage, searchAddress, host)) return false;
+      if (reportUnusablePage(firstPage, searchAddress, address, host)) return false;
       break;
     }
     case SourceMode::list: {
@@ -145,13 +206,17 @@ bool addSourceToList(std::string_view address, SourceMode mode, const ServiceCon
       settings.listKind = category.listKind;
       settings.listKey = std::move(category.listKey);
       firstPage = fetchPageText(address, services);
-      if (reportUnusablePage(firstPage, address, host)) return false;
+      if (reportUnusablePage(firstPage, address, address, host)) return false;
       settings.storeHost = storeHostOf(address);
       settings.storeScheme = storeSchemeOf(address);
       break;
     }
     case SourceMode::none:
       return false;
+  }
+  settings.gridAddress = gridAddressOf(firstPage.text, settings.storeScheme, settings.storeHost);
+  if (!settings.gridAddress.empty()) {
+    return crawlFromGrid(address, mode, std::move(settings), services, host, crawl);
   }
   return crawlFromFirstPage(firstPage.text, mode, std::move(settings), host, crawl);
 }

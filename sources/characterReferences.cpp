@@ -78,11 +78,15 @@ std::optional<std::string> referencedText(std::string_view name) {
   }
   const std::optional<char32_t> codePoint = numericCodePoint(name);
   if (!codePoint) return std::nullopt;
-  if (*codePoint == kNoBreakSpace) return std::string(" ");
-  return utf8ToGbk(utf8Of(*codePoint));
+  return codePointText(*codePoint);
 }
 
 }  // namespace
+
+std::string codePointText(char32_t codePoint) {
+  if (codePoint == kNoBreakSpace) return " ";
+  return utf8ToGbk(utf8Of(codePoint));
+}
 
 std::string decodeCharacterReferences(std::string_view text) {
   // Names longer than this (digits padded with many zeros, say) are taken

@@ -14,4 +14,8 @@ namespace shopmover {
 // its ";", "&#xZZ;", "&#99999999;", "&#0;") stays as written.
 std::string decodeCharacterReferences(std::string_view text);
 
+// The GBK text of one Unicode character, as a title shows it: a no-break
+// space as a blank, a character GBK lacks (or no character) as "?".
+std::string codePointText(char32_t codePoint);
+
 }  // namespace shopmover

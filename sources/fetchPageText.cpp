@@ -10,6 +10,7 @@ PageText fetchPageText(std::string_view address, const ServiceConfig& services,
                        std::stop_token stop) {
   PageText page;
   page.text = requestWithTimeLimit(address, RequestOptions{.finalUrlOut = &page.finalAddress,
+                                                           .redirectsOut = &page.redirects,
                                                            .stop = std::move(stop),
                                                            .secureFailureOut = &page.secureFailure,
                                                            .services = &services});

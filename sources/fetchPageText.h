@@ -5,6 +5,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/ServiceConfig.h"
 
@@ -17,6 +18,9 @@ struct PageText {
   std::string text;
   // Where the body came from, after redirects; empty when nothing came.
   std::string finalAddress;
+  // Where each redirect on the way pointed, in order, as the server wrote it;
+  // kept also when the page could not be fetched from there.
+  std::vector<std::string> redirects;
   // Why no secure connection could be made, for the log; empty otherwise.
   std::string secureFailure;
 };

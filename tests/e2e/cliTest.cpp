@@ -244,6 +244,84 @@ TEST_F(CliTest, ListOfStoresExitsWithTwoWhenOneIsNotAStore) {
   EXPECT_NE(result.out.find("宝贝数：6\n"), std::string::npos) << result.out;
 }
 
+// The ids of a list file's rows, in its order.
+std::vector<std::string> listedIds(const fs::path& list) {
+  std::vector<std::string> ids;
+  const auto rows = readListFile(list);
+  EXPECT_TRUE(rows) << list;
+  if (rows) {
+    for (const ItemListRow& row : *rows) ids.push_back(row.id);
+  }
+  return ids;
+}
+
+TEST_F(CliTest, ListReadsAStoreThatLoadsItsGridInTheStoresOrder) {
+  const sim::SimServer store({.seed = 4, .itemCount = 500, .pageTemplate = 5});
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini", store.servicesIni(5)));
+  const sim::SimCategory& category = store.catalogue().categories[2];
+  struct Case {
+    const char* mode;
+    std::string address;
+    std::vector<const sim::SimItem*> items;
+  };
+  std::vector<const sim::SimItem*> everyItem;
+  for (const sim::SimItem& item : store.catalogue().items) everyItem.push_back(&item);
+  const Case cases[] = {
+      {"store", store.storeAddress(), everyItem},
+      {"list", store.listAddress(5, category.id), store.catalogue().itemsInCategory(category.id)},
+  };
+  for (const Case& c : cases) {
+    const fs::path list = folder_.path() / (std::string(c.mode) + ".txt");
+    const CliResult result =
+        runCli(home_, {"list", "--mode", c.mode, c.address, "--out", list.string()});
+    EXPECT_EQ(result.exitCode, 0) << c.mode << ": " << result.err;
+    EXPECT_NE(result.out.find("宝贝数：" + std::to_string(c.items.size()) + "\n"),
+              std::string::npos)
+        << c.mode << ": " << result.out;
+    std::vector<std::string> expected;
+    for (const sim::SimItem* item : c.items) expected.push_back(item->id);
+    EXPECT_EQ(listedIds(list), expected) << c.mode;
+  }
+}
+
+TEST_F(CliTest, ListSaysOnceThatTheStoreAsksForALoginAndReadsNoFurtherPage) {
+  const sim::SimServer store({.itemCount = 500,
+                              .pageTemplate = 5,
+                              .pageRefusal = sim::PageRefusal::unreachableLogin,
+                              .pagesBeforeRefusal = 3});
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini", store.servicesIni(5)));
+  const fs::path list = folder_.path() / "store.txt";
+  const CliResult result =
+      runCli(home_, {"list", "--mode", "store", store.storeAddress(), "--out", list.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string login = "淘宝要求先登录，本页未读取：";
+  const size_t firstLogin = result.err.find(login);
+  EXPECT_NE(firstLogin, std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find(login, firstLogin + 1), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("页面读取失败"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("宝贝数：20\n"), std::string::npos) << result.out;
+  // Three pages served (the store page and the grid's first page twice),
+  // then only the pages already under way when the login came.
+  size_t gridPages = 0;
+  for (const sim::ReceivedRequest& request : store.receivedRequests()) {
+    gridPages += request.target.starts_with("/i/asynSearch.htm");
+  }
+  EXPECT_LE(gridPages, 2u + 5u);
+}
+
+TEST_F(CliTest, ListOfAStoreThatDoesNotExistSaysSoAndExitsWithTwo) {
+  const sim::SimServer store({.pageTemplate = 5, .noShop = true});
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini", store.servicesIni(5)));
+  const fs::path list = folder_.path() / "none.txt";
+  const CliResult result =
+      runCli(home_, {"list", "--mode", "store", store.storeAddress(), "--out", list.string()});
+  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_NE(result.err.find("店铺不存在：" + store.storeAddress() + "\n"), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("宝贝数：0\n"), std::string::npos) << result.out;
+  EXPECT_EQ(listedIds(list), std::vector<std::string>{});
+}
+
 TEST_F(CliTest, ListUsageErrorsExitWithTwo) {
   const std::string out = (folder_.path() / "l.txt").string();
   const std::vector<std::string> cases[] = {

@@ -128,6 +128,25 @@ class CollectPageTest : public QObject {
     QCOMPARE(ids.size(), 45);
   }
 
+  void addingAStoreThatLoadsItsGridListsItsItemsInTheStoresOrder() {
+    sim::SimOptions options;
+    options.itemCount = 45;
+    options.pageTemplate = 5;
+    options.itemsPerPage = 10;
+    PageFixture fixture(options);
+    fixture.page.chooseSourceMode(SourceMode::store);
+    fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
+
+    click(fixture.page.addButton());
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 45);
+    QTRY_VERIFY(
+        fixture.logText().contains(QStringLiteral("宝贝下载完成 【共提取了：  45  个宝贝】")));
+    for (int rowNumber = 0; rowNumber < 45; ++rowNumber) {
+      QCOMPARE(fixture.column(rowNumber, 3),
+               QString::fromStdString(fixture.sim.catalogue().items[rowNumber].id));
+    }
+  }
+
   void importAndExportGoThroughTheDialogs() {
     PageFixture fixture;
     const std::filesystem::path listFile = fixture.file("list.txt");

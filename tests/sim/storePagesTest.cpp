@@ -142,6 +142,165 @@ TEST(SimListingPages, CategoryAddressesListTheCategoryPageByPage) {
   EXPECT_EQ(textBetween(unknown, "<span class=\"page-info\">", "</span>"), "0/0");
 }
 
+// The markup of a grid answer: the callback's string or the plain answer,
+// with the escapes the simulator writes (\\, \", \n, \r) undone.
+std::string gridMarkup(const std::string& answer, const std::string& callback) {
+  std::string text = answer;
+  if (!callback.empty()) {
+    EXPECT_TRUE(text.starts_with(callback + "(\"")) << text.substr(0, 40);
+    EXPECT_TRUE(text.ends_with("\")")) << text.substr(text.size() - 40);
+    text = text.substr(callback.size() + 2, text.size() - callback.size() - 4);
+  }
+  std::string markup;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t length = charLengthAt(text, i);
+    if (length == 1 && text[i] == '"') ADD_FAILURE() << "unescaped quote at " << i;
+    if (length == 1 && text[i] == '\\' && i + 1 < text.size()) {
+      const char escaped = text[++i];
+      markup += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+    } else {
+      markup.append(text, i, length);
+      i += length - 1;
+    }
+  }
+  return markup;
+}
+
+// Every match of group 1 of `pattern` in `text`.
+std::vector<std::string> allOf(const std::string& text, const char* pattern) {
+  std::vector<std::string> found;
+  for (const boost::smatch& match : allMatches(text, pattern)) found.push_back(match[1].str());
+  return found;
+}
+
+TEST(SimGridPages, StorePageNamesItsGridAddressWhichListsThePagesWithPageNo) {
+  SimServer server({.itemCount = 30, .pageTemplate = 5, .itemsPerPage = 12});
+  const std::string storePage = get(server, "/search.htm?search=y");
+  const std::string value =
+      textBetween(storePage, "<input id=\"J_ShopAsynSearchURL\" type=\"hidden\" value=\"", "\"");
+  EXPECT_TRUE(startsWithText(value, "/i/asynSearch.htm?mid=w-")) << value;
+  EXPECT_TRUE(value.ends_with("&path=/search.htm&amp;search=y")) << value;
+  EXPECT_FALSE(containsText(storePage, "<dl"));
+  const std::string gridAddress = replaceAll(value, "&amp;", "&");
+
+  const std::vector<std::string> ids = {server.catalogue().items[12].id,
+                                        server.catalogue().items[23].id};
+  struct Case {
+    int page;
+    std::string callback;
+    std::string pager;
+    std::string next;  // the next link's pageNo; empty on the last page
+    size_t first;
+    size_t count;
+  };
+  const Case cases[] = {{2, "jsonp7", "2/3", "3", 12, 12}, {3, "", "3/3", "", 24, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    std::string target = gridAddress + "&pageNo=" + formatInteger(c.page);
+    if (!c.callback.empty()) target += "&_ksTS=1404099014529_7&callback=" + c.callback;
+    const std::string markup = gridMarkup(get(server, target), c.callback);
+    EXPECT_EQ(textBetween(markup, "<b class=\"ui-page-s-len\">", "</b>"), c.pager);
+    EXPECT_EQ(textBetween(markup, "<a class=\"ui-page-s-next\"", ">"),
+              c.next.empty() ? ""
+                             : gbk(" title=\"下一页\" href=\"//") + server.storeHost() +
+                                   "/search.htm?search=y&amp;pageNo=" + c.next + "#anchor\"");
+    const std::vector<std::string> dataIds =
+        allOf(markup, "<dl class=\"item \" data-id=\"(\\d+)\">");
+    const std::vector<std::string> titles = allOf(
+        markup, "<a class=\"item-name J_TGoldData\" href=\"[^\"]*\" target=\"_blank\">(.*?)</a>");
+    const std::vector<std::string> prices = allOf(markup, "<span class=\"c-price\">(.*?) </span>");
+    ASSERT_EQ(dataIds.size(), c.count);
+    ASSERT_EQ(titles.size(), c.count);
+    ASSERT_EQ(prices.size(), c.count);
+    for (size_t i = 0; i < c.count; ++i) {
+      const SimItem& item = server.catalogue().items[c.first + i];
+      EXPECT_EQ(dataIds[i], item.id);
+      EXPECT_EQ(titles[i], escapedTitle(item.title));
+      EXPECT_EQ(prices[i], item.price);
+    }
+    EXPECT_FALSE(containsText(markup, "item-not-found"));
+  }
+  // Past the last page the grid finds nothing.
+  const std::string past = gridMarkup(get(server, gridAddress + "&pageNo=4&callback=j"), "j");
+  EXPECT_TRUE(containsText(past, gbk("<p class=\"item-not-found\">没找到符合条件的商品</p>")));
+  EXPECT_FALSE(containsText(past, "<dl"));
+}
+
+TEST(SimGridPages, KnobsLeaveTheCountOutAndEmptyPagesEarly) {
+  SimServer server({.itemCount = 30,
+                    .pageTemplate = 5,
+                    .itemsPerPage = 12,
+                    .gridShowsPageCount = false,
+                    .gridEmptyFromPage = 2});
+  const std::string first =
+      gridMarkup(get(server, "/i/asynSearch.htm?path=/search.htm&pageNo=1&callback=c"), "c");
+  EXPECT_FALSE(containsText(first, "ui-page-s-len"));
+  EXPECT_TRUE(containsText(first, "search.htm?search=y&amp;pageNo=2#anchor"));
+  const std::string second =
+      gridMarkup(get(server, "/i/asynSearch.htm?path=/search.htm&pageNo=2&callback=c"), "c");
+  EXPECT_TRUE(containsText(second, "item-not-found"));
+}
+
+TEST(SimGridPages, CategoryPageLoadsTheCategorysGrid) {
+  SimServer server({.itemCount = 40, .pageTemplate = 5, .itemsPerPage = 100});
+  const SimCategory& category = server.catalogue().categories[1];
+  const std::string address = server.listAddress(5, category.id);
+  EXPECT_EQ(address, server.baseUrl() + "/category-" + category.id +
+                         ".htm?search=y&categoryp=50000671&scid=" + category.id);
+  const std::string page = get(server, address.substr(server.baseUrl().size()));
+  const std::string value =
+      textBetween(page, "id=\"J_ShopAsynSearchURL\" type=\"hidden\" value=\"", "\"");
+  EXPECT_TRUE(value.ends_with("&path=/category-" + category.id +
+                              ".htm&amp;search=y&amp;scid=" + category.id))
+      << value;
+  const std::string markup =
+      gridMarkup(get(server, replaceAll(value, "&amp;", "&") + "&pageNo=1&callback=c"), "c");
+  std::vector<std::string> expected;
+  for (const SimItem* item : server.catalogue().itemsInCategory(category.id)) {
+    expected.push_back(item->id);
+  }
+  EXPECT_EQ(allOf(markup, "data-id=\"(\\d+)\""), expected);
+}
+
+TEST(SimStorePages, TemplatePagesOfAPageNoStoreLinkAndPageByPageNo) {
+  SimServer server(
+      {.itemCount = 30, .pageTemplate = 2, .itemsPerPage = 12, .pagesWithPageNo = true});
+  const std::string first = get(server, "/search.htm?search=y");
+  EXPECT_TRUE(containsText(first, "href=\"/search.htm?search=y&amp;pageNo=2\""));
+  EXPECT_FALSE(containsText(first, "pageNum="));
+  const std::string byPageNo = get(server, "/search.htm?&pageNo=2");
+  EXPECT_EQ(textBetween(byPageNo, "<b class=\"ui-page-s-len\">", "</b>"), "2/3");
+  const std::string byPageNum = get(server, "/search.htm?&pageNum=2");
+  EXPECT_EQ(textBetween(byPageNum, "<b class=\"ui-page-s-len\">", "</b>"), "1/3");
+}
+
+TEST(SimStorePages, StoreThatDoesNotExistAndUnreachableLoginAreRedirects) {
+  SimServer noShop({.pageTemplate = 5, .noShop = true});
+  auto client = clientFor(noShop);
+  for (const char* target : {"/index.htm", "/search.htm?search=y", "/category-1.htm",
+                             "/i/asynSearch.htm?path=/search.htm&pageNo=1"}) {
+    const auto reply = client.Get(target);
+    ASSERT_TRUE(reply) << target;
+    EXPECT_EQ(reply->status, 302) << target;
+    EXPECT_EQ(reply->get_header_value("Location"),
+              "http://store.localhost:" + formatInteger(noShop.port()) + "/shop/noshop.htm");
+  }
+  const auto noShopPage = client.Get("/shop/noshop.htm");
+  ASSERT_TRUE(noShopPage);
+  EXPECT_TRUE(containsText(noShopPage->body, gbk("没有找到相应的店铺信息")));
+
+  SimServer login({.pageRefusal = PageRefusal::unreachableLogin, .pagesBeforeRefusal = 1});
+  auto loginClient = clientFor(login);
+  ASSERT_TRUE(loginClient.Get("/search.htm?search=y"));
+  const auto refused = loginClient.Get("/search.htm?&pageNum=2");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 302);
+  // The client shows the header with its percent escapes decoded.
+  EXPECT_EQ(refused->get_header_value("Location"),
+            "https://login.taobao.invalid/member/login.jhtml?redirectURL=" + login.baseUrl() +
+                "/search.htm?&pageNum=2");
+}
+
 TEST(SimItemPages, ItemPageCarriesItsIdAndTitleAndAMissingItemNeither) {
   SimServer server;
   const SimItem& item = server.catalogue().items[4];

@@ -42,5 +42,45 @@ TEST(ListingPageAddressTest, PagesOfAStoreGivenOverHttpsStayHttps) {
       "https://shop1/search.htm?&search=y&catId=9&viewType=grid&orderType=_hotsell&pageNum=1");
 }
 
+TEST(ListingPageAddressTest, GridPagesAndPageNoStoresPageWithPageNo) {
+  const CrawlSettings grid{.storeHost = "shop1",
+                           .gridAddress = "http://shop1/i/asynSearch.htm?wid=7&path=/search.htm"};
+  EXPECT_EQ(listingPageAddress(SourceMode::store, grid, 3),
+            "http://shop1/i/asynSearch.htm?wid=7&path=/search.htm&pageNo=3");
+  // The grid replaces the list kind's own pages.
+  CrawlSettings category = grid;
+  category.listKind = 3;
+  category.listKey = "http://shop1/category-5.htm?search=y&categoryp=1&scid=5";
+  EXPECT_EQ(listingPageAddress(SourceMode::list, category, 2),
+            "http://shop1/i/asynSearch.htm?wid=7&path=/search.htm&pageNo=2");
+  EXPECT_EQ(listingPageAddress(SourceMode::singleItem, grid, 1), "");
+  const CrawlSettings bare{.storeHost = "shop1", .gridAddress = "http://shop1/i/asyn.htm"};
+  EXPECT_EQ(listingPageAddress(SourceMode::store, bare, 1), "http://shop1/i/asyn.htm?pageNo=1");
+
+  const CrawlSettings pageNo{.storeHost = "shop1", .pageParameter = "pageNo"};
+  EXPECT_EQ(listingPageAddress(SourceMode::store, pageNo, 2), "http://shop1/search.htm?&pageNo=2");
+  CrawlSettings pageNoCategory = pageNo;
+  pageNoCategory.listKind = 1;
+  pageNoCategory.listKey = "5";
+  EXPECT_EQ(listingPageAddress(SourceMode::list, pageNoCategory, 4),
+            "http://shop1/search.htm?&search=y&scid=5&viewType=grid&orderType=_hotsell&pageNo=4");
+}
+
+TEST(ListingPageAddressTest, PageParameterIsTheOneTheStoresLinksUse) {
+  struct Case {
+    const char* page;
+    const char* parameter;
+  } cases[] = {
+      {"<a href=\"/search.htm?search=y&amp;pageNo=2\">2</a>", "pageNo"},
+      {"<a href=\"/search.htm?pageNum=2\">2</a>", "pageNum"},
+      // Both: the pages stay as they were read before.
+      {"<a href=\"?pageNo=2\">2</a><a href=\"?pageNum=2\">2</a>", "pageNum"},
+      // A form field named pageNo is no link.
+      {"<input name=\"pageNo\" value=\"1\">", "pageNum"},
+      {"", "pageNum"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pageParameterOf(c.page), c.parameter) << c.page;
+}
+
 }  // namespace
 }  // namespace shopmover
