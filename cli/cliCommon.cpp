@@ -61,10 +61,14 @@ CommandOptions readCommandOptions(const std::vector<std::string>& arguments,
   return options;
 }
 
-ServiceConfig prepareServices(const std::filesystem::path& home) {
+std::optional<ServiceConfig> prepareServices(const std::filesystem::path& home) {
   std::vector<std::string> problems;
   ServiceConfig services = loadServiceConfig(home, &problems);
   for (const std::string& problem : problems) printUtf8("services.ini: " + problem + "\n");
+  if (const std::string refusal = servicesRefusal(services); !refusal.empty()) {
+    printGbk(refusal + "\n");
+    return std::nullopt;
+  }
   return services;
 }
 

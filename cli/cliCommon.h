@@ -45,8 +45,9 @@ CommandOptions readCommandOptions(const std::vector<std::string>& arguments,
                                   const std::vector<std::string_view>& names);
 
 // Reads options/services.ini of the run directory and reports its problems
-// on the terminal.
-ServiceConfig prepareServices(const std::filesystem::path& home);
+// on the terminal; nothing when the services cannot be used at all (a
+// ca_file that cannot be read), which it says.
+std::optional<ServiceConfig> prepareServices(const std::filesystem::path& home);
 
 // Terminal output in UTF-8: program texts are GBK. Log lines and problems go
 // to standard error, a command's result to standard output.

@@ -117,7 +117,9 @@ int collectCommand(const CommandLine& line) {
                                : restart ? JournalChoice::restart
                                          : JournalChoice::none;
 
-  const ServiceConfig services = prepareServices(line.home);
+  const std::optional<ServiceConfig> prepared = prepareServices(line.home);
+  if (!prepared) return kExitStartFailed;
+  const ServiceConfig& services = *prepared;
   const StartupKeys keys = loadStartupKeys(services);
   if (keys.keys.empty()) return startFailure(gbkToUtf8(missingKeysMessage()) + "\n");
   printGbk(logLine(keySourceMessage(keys)));

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "itemlist/listFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "sources/ItemList.h"
 #include "sources/ListingCrawl.h"
 #include "sources/addSource.h"
-#include "itemlist/listFile.h"
 #include "text/gbkText.h"
 
 namespace shopmover::cli {
@@ -53,13 +53,15 @@ int listCommand(const CommandLine& line) {
     return kExitStartFailed;
   }
 
-  const ServiceConfig services = prepareServices(line.home);
+  const std::optional<ServiceConfig> services = prepareServices(line.home);
+  if (!services) return kExitStartFailed;
   TerminalListHost host;
   bool allRecognised = true;
   {
-    ListingCrawl crawl(host, services);
+    ListingCrawl crawl(host, *services);
     for (const std::string& address : addresses) {
-      if (!addSourceToList(utf8ToGbk(address), *mode, services, host, crawl)) allRecognised = false;
+      if (!addSourceToList(utf8ToGbk(address), *mode, *services, host, crawl))
+        allRecognised = false;
       crawl.waitUntilDone();
     }
   }

@@ -488,6 +488,9 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
   if (std::string problem = settingsProblemForRun(plan.settings); !problem.empty()) {
     return {false, problem};
   }
+  if (std::string refusal = servicesRefusal(services_); !refusal.empty()) {
+    return {false, std::move(refusal)};
+  }
   // Nothing is fetched for a package that has nowhere to go.
   if (const std::optional<PackageTargetFailure> failure = preparePackageTarget(location)) {
     return {false, packageTargetRefusal(*failure)};

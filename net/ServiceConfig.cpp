@@ -82,21 +82,21 @@ bool holdsPemCertificate(std::string_view bytes) {
 }
 
 std::filesystem::path readCaFile(const std::filesystem::path& runDir, std::string_view value,
-                                 std::vector<std::string>* problems) {
+                                 std::string& refusal, std::vector<std::string>* problems) {
   if (value.empty()) return {};
   const std::filesystem::path named = runDir / pathFromGbk(value);
   const std::string shown =
       "options/services.ini [services] ca_file 指定的文件“" + gbkToUtf8(gbkFromPath(named)) + "”";
   std::string bytes;
   if (!readWholeFile(named, bytes)) {
-    report(problems, shown + "不存在或无法读取，未加入任何证书");
-    return {};
+    refusal = shown + "不存在或无法读取";
+  } else if (!holdsPemCertificate(bytes)) {
+    refusal = shown + "不是 PEM 格式的证书文件";
+  } else {
+    return named;
   }
-  if (!holdsPemCertificate(bytes)) {
-    report(problems, shown + "不是 PEM 格式的证书文件，未加入任何证书");
-    return {};
-  }
-  return named;
+  report(problems, refusal);
+  return {};
 }
 
 // "keyN" with N a whole number, in any case as INI names are.
@@ -165,11 +165,17 @@ ServiceConfig loadServiceConfig(const std::filesystem::path& runDir,
   take("time_limit", limitText, [&](std::string_view value) {
     return readWholeNumber(value, 1, kLongestTimeLimitSeconds, config.timeLimitSeconds);
   });
-  config.caFile = readCaFile(runDir, readIniValue(file, "services", "ca_file"), problems);
+  config.caFile =
+      readCaFile(runDir, readIniValue(file, "services", "ca_file"), config.caFileRefusal, problems);
   if (std::optional<std::vector<IniKeyLine>> lines = readIniSection(file, "keys")) {
     config.keys = readKeyLines(*lines, problems);
   }
   return config;
+}
+
+std::string servicesRefusal(const ServiceConfig& services) {
+  if (services.caFileRefusal.empty()) return {};
+  return utf8ToGbk(services.caFileRefusal) + gbk("，安全连接无法验证：请改正或删去这一行后再试");
 }
 
 std::string serviceAddress(std::string_view serviceHost, std::string_view path) {

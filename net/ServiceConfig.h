@@ -37,6 +37,11 @@ struct ServiceConfig {
   // refused, the marketplace's own included. Certificates are always
   // verified; nothing turns that off.
   std::filesystem::path caFile;
+  // Why the ca_file that services.ini names cannot be used (UTF-8); empty
+  // when none is named or it can be. Every request to a host that needed
+  // the bundle would fail, so a run and a crawl refuse to start while it is
+  // set (see servicesRefusal).
+  std::string caFileRefusal;
   // The seller's own keys from the [keys] section, in file order; nothing
   // when the file has no such section, and then the configuration server's
   // keys are used.
@@ -51,6 +56,10 @@ struct ServiceConfig {
 // `problems` by its name alone: its secret is never repeated.
 ServiceConfig loadServiceConfig(const std::filesystem::path& runDir,
                                 std::vector<std::string>* problems = nullptr);
+
+// Why a run or a crawl must not start with `services` (GBK, for the user),
+// or the empty text when they may.
+std::string servicesRefusal(const ServiceConfig& services);
 
 // The address of `path` on a service host: the host's scheme (http:// when
 // it names none), the host with its port, then `path`.

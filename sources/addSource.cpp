@@ -178,6 +178,10 @@ std::string storeHostOf(std::string_view address) {
 bool addSourceToList(std::string_view address, SourceMode mode, const ServiceConfig& services,
                      ListHost& host, ListingCrawl& crawl) {
   if (trimBlanks(address).empty()) return false;
+  if (const std::string refusal = servicesRefusal(services); !refusal.empty()) {
+    host.log(logLine("  " + refusal + "\r\n"));
+    return false;
+  }
   CrawlSettings settings;
   PageText firstPage;
   switch (mode) {

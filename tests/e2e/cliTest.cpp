@@ -136,6 +136,26 @@ TEST_F(CliTest, StartUpFailuresExitWithTwo) {
   EXPECT_EQ(result.err, gbkToUtf8(missingKeysMessage()) + "\n");
 }
 
+TEST_F(CliTest, CaFileThatCannotBeUsedStopsListAndCollectAtStart) {
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "services.ini",
+                                  sim_.servicesIni(2) + "ca_file=options/missing.pem\r\n"));
+  const fs::path list = folder_.path() / "store.txt";
+  const fs::path package = folder_.path() / "p.csv";
+  const std::vector<std::string> commands[] = {
+      {"list", "--mode", "store", sim_.storeAddress(), "--out", list.string()},
+      collectArguments(list_, package),
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const CliResult result = runCli(home_, command);
+    EXPECT_EQ(result.exitCode, 2) << command.front();
+    EXPECT_NE(result.err.find("ca_file 指定的文件"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("请改正或删去这一行后再试"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("开始下载"), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(list));
+  EXPECT_FALSE(fs::exists(package));
+}
+
 TEST_F(CliTest, WithoutKeysTheMessageNamesBothWaysOfProvidingThem) {
   // A [keys] section whose only line is refused: the configuration server,
   // which would have keys, is not asked.

@@ -151,7 +151,9 @@ TEST_F(ServiceConfigTest, CaFileIsTakenRelativeToTheRunDirectoryOrAbsolute) {
   ASSERT_TRUE(writeFileAtomically(runDir_ / "options" / "company.pem", kPemCertificate));
   writeServices("[services]\r\nca_file=options/company.pem\r\n");
   std::vector<std::string> problems;
-  EXPECT_EQ(loadServiceConfig(runDir_, &problems).caFile, runDir_ / "options" / "company.pem");
+  const ServiceConfig config = loadServiceConfig(runDir_, &problems);
+  EXPECT_EQ(config.caFile, runDir_ / "options" / "company.pem");
+  EXPECT_EQ(servicesRefusal(config), "");
   EXPECT_TRUE(problems.empty());
 
   const std::filesystem::path absolute = runDir_ / "bundle.pem";
@@ -161,7 +163,7 @@ TEST_F(ServiceConfigTest, CaFileIsTakenRelativeToTheRunDirectoryOrAbsolute) {
   EXPECT_TRUE(problems.empty());
 }
 
-TEST_F(ServiceConfigTest, UnusableCaFileIsNamedInItsProblemAndLeftOut) {
+TEST_F(ServiceConfigTest, UnusableCaFileIsNamedInItsProblemAndRefusesRunsAndCrawls) {
   struct Case {
     const char* file;
     std::string_view content;  // nothing is written when empty
@@ -179,8 +181,11 @@ TEST_F(ServiceConfigTest, UnusableCaFileIsNamedInItsProblemAndLeftOut) {
     }
     writeServices(std::string("[services]\r\nca_file=") + c.file + "\r\n");
     std::vector<std::string> problems;
-    EXPECT_EQ(loadServiceConfig(runDir_, &problems).caFile, "") << c.file;
+    const ServiceConfig config = loadServiceConfig(runDir_, &problems);
+    EXPECT_EQ(config.caFile, "") << c.file;
     ASSERT_EQ(problems.size(), 1u) << c.file;
+    EXPECT_EQ(config.caFileRefusal, problems[0]) << c.file;
+    EXPECT_NE(servicesRefusal(config), "") << c.file;
     EXPECT_TRUE(holds(problems[0], (runDir_ / c.file).string())) << problems[0];
     EXPECT_TRUE(holds(problems[0], c.reason)) << problems[0];
   }
