@@ -7,6 +7,7 @@
 
 #include "sim/gatewayXml.h"
 #include "text/gbkText.h"
+#include "text/hexText.h"
 
 namespace shopmover::sim {
 namespace {
@@ -15,13 +16,8 @@ std::string md5UpperHex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr);
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 0x0F];
-  }
-  return hex;
+  return hexText(std::string_view(reinterpret_cast<const char*>(digest.data()), length),
+                 HexLetters::upper);
 }
 
 constexpr std::array<std::string_view, 9> kRequiredParameters = {

@@ -21,6 +21,7 @@
 #include "sim/preciseWaits.h"
 #include "sim/storePages.h"
 #include "text/gbkText.h"
+#include "text/hexText.h"
 
 namespace shopmover::sim {
 namespace {

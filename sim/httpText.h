@@ -15,10 +15,6 @@ using QueryParams = std::vector<std::pair<std::string, std::string>>;
 // followed by two hexadecimal digits stays as it is.
 std::string percentDecode(std::string_view text);
 
-// Every byte but letters, digits and "-._~" written as "%XX", as a query
-// value carrying an address is written.
-std::string percentEncode(std::string_view text);
-
 // The name/value pairs of a query ("a=1&b=%C4%E3"), decoded, in order; empty
 // pieces are skipped and a piece without "=" has an empty value.
 QueryParams parseQuery(std::string_view query);

@@ -8,6 +8,7 @@
 #include "sources/characterReferences.h"
 #include "sources/pageMarkup.h"
 #include "text/gbkText.h"
+#include "text/hexText.h"
 
 namespace shopmover {
 namespace {
@@ -32,20 +33,13 @@ std::optional<std::string_view> callbackArgument(std::string_view answer) {
   return argument;
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The value of the `digits` hexadecimal digits at `pos`; nothing when they
 // are not all there.
 std::optional<char32_t> hexValue(std::string_view text, size_t pos, size_t digits) {
   if (pos + digits > text.size()) return std::nullopt;
   char32_t value = 0;
   for (size_t i = 0; i < digits; ++i) {
-    const int digit = hexDigit(text[pos + i]);
+    const int digit = hexDigitValue(text[pos + i]);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<char32_t>(digit);
   }

@@ -6,6 +6,7 @@
 #include "collect/item/md5.h"
 #include "net/ServiceConfig.h"
 #include "text/gbkText.h"
+#include "text/hexText.h"
 
 namespace shopmover {
 
@@ -19,28 +20,6 @@ const std::string_view kItemFields =
 namespace {
 
 constexpr std::chrono::hours kBeijingOffset{8};
-
-// Query values go on the wire percent-encoded (RFC 3986 unreserved bytes stay
-// as they are), so the blanks of the timestamp and the fields list travel
-// safely and a value holding "&" or "=" cannot add a parameter.
-std::string encodeQueryValue(std::string_view value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(value.size() * 3);
-  for (unsigned char byte : value) {
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' ||
-                            byte == '.' || byte == '~';
-    if (unreserved) {
-      encoded += static_cast<char>(byte);
-    } else {
-      encoded += '%';
-      encoded += kDigits[byte >> 4];
-      encoded += kDigits[byte & 0x0F];
-    }
-  }
-  return encoded;
-}
 
 }  // namespace
 
@@ -94,7 +73,9 @@ std::string signedGatewayUrl(std::string_view gatewayHost, std::string_view appK
     if (!query.empty()) query += '&';
     query += parameter.name;
     query += '=';
-    query += encodeQueryValue(parameter.value);
+    // Percent-encoded, so the blanks of the timestamp and the fields list
+    // travel safely and a value holding "&" or "=" cannot add a parameter.
+    query += percentEncode(parameter.value);
   }
   signatureBase += appSecret;
 

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include "text/hexText.h"
+
 namespace shopmover {
 namespace {
 
@@ -21,14 +23,8 @@ std::string md5Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &length, md5Algorithm(), nullptr);
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 0x0F];
-  }
-  return hex;
+  return hexText(std::string_view(reinterpret_cast<const char*>(digest), length),
+                 HexLetters::lower);
 }
 
 }  // namespace shopmover

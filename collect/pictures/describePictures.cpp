@@ -126,7 +126,7 @@ class DescriptionRun {
     std::string encoded = address;
     for (int j = 1; j <= count; ++j) {
       const std::string character = characters.subMatch(j, 1);
-      encoded = replaceAll(encoded, character, percentEncode(character));
+      encoded = replaceAll(encoded, character, percentEncodeEveryByte(character));
     }
     return std::string(scheme) + encoded;
   }

@@ -7,20 +7,10 @@
 #include "collect/package/packagePath.h"
 #include "platform/localClock.h"
 #include "text/gbkText.h"
+#include "text/hexText.h"
 
 namespace shopmover {
 namespace {
-
-std::string upperHex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex;
-}
 
 struct TypeSignature {
   std::string_view leadingHex;
@@ -60,7 +50,7 @@ std::string millisecondStamp() {
 }
 
 std::string pictureType(std::string_view bytes) {
-  const std::string leadingHex = upperHex(bytes.substr(0, 10));
+  const std::string leadingHex = hexText(bytes.substr(0, 10), HexLetters::upper);
   for (const TypeSignature& signature : kTypeSignatures) {
     if (leadingHex.starts_with(signature.leadingHex)) {
       return std::string(signature.type);
@@ -70,8 +60,8 @@ std::string pictureType(std::string_view bytes) {
   return leadingHex.substr(0, 10) + ".JPG";
 }
 
-std::string percentEncode(std::string_view text) {
-  const std::string hex = upperHex(text);
+std::string percentEncodeEveryByte(std::string_view text) {
+  const std::string hex = hexText(text, HexLetters::upper);
   std::string encoded;
   encoded.reserve(text.size() * 3);
   for (size_t i = 0; i < hex.size(); i += 2) {

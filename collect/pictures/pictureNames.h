@@ -25,7 +25,7 @@ std::string millisecondStamp();
 std::string pictureType(std::string_view bytes);
 
 // Every byte as "%" and two upper-case hex digits.
-std::string percentEncode(std::string_view text);
+std::string percentEncodeEveryByte(std::string_view text);
 
 // The description folder of an item: its title without "/", "\", ".", "%",
 // blanks, the characters Windows refuses in names (: * ? " < > |) and control

@@ -52,9 +52,9 @@ TEST(PictureNames, ShortDigestIsTheMiddleOfTheHexDigest) {
 }
 
 TEST(PictureNames, PercentEncodesEveryByte) {
-  EXPECT_EQ(percentEncode(gbk("中")), "%D6%D0");
-  EXPECT_EQ(percentEncode("a b/"), "%61%20%62%2F");
-  EXPECT_EQ(percentEncode(""), "");
+  EXPECT_EQ(percentEncodeEveryByte(gbk("中")), "%D6%D0");
+  EXPECT_EQ(percentEncodeEveryByte("a b/"), "%61%20%62%2F");
+  EXPECT_EQ(percentEncodeEveryByte(""), "");
 }
 
 TEST(PictureNames, MillisecondStampCountsFromEightInTheMorningLocalTime) {
