@@ -1,4 +1,5 @@
 #include "sim/connectionSocket.h"
+#include "sim/socketPort.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -8,19 +9,6 @@
 #include <filesystem>
 
 namespace shopmover::sim {
-namespace {
-
-int portOf(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-  }
-  if (address.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-  }
-  return -1;
-}
-
-}  // namespace
 
 int findConnectionSocket(int localPort, int remotePort) {
   std::error_code error;

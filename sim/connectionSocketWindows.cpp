@@ -4,19 +4,10 @@
 #include <cstdint>
 
 #include "sim/connectionSocket.h"
+#include "sim/socketPort.h"
 
 namespace shopmover::sim {
 namespace {
-
-int portOf(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-  }
-  if (address.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-  }
-  return -1;
-}
 
 // Windows keeps no list of a process's sockets to read; socket handles are
 // kernel handle values (multiples of four, the lowest free one reused), so
