@@ -2,12 +2,15 @@
 // The first line of standard output is the base address («http://127.0.0.1:PORT»,
 // «https://…» with --tls).
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/commandLine.h"
@@ -51,20 +54,20 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
   bool badCertificateAsked = false;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view name = arguments[i];
-    if (name == "--tls") {
-      options.tls = true;
-      continue;
-    }
-    if (name == "--page-no") {
-      options.pagesWithPageNo = true;
+    // The switches, which take no value.
+    const std::pair<std::string_view, bool*> switches[] = {
+        {"--tls", &options.tls},
+        {"--page-no", &options.pagesWithPageNo},
+        {"--no-shop", &options.noShop},
+    };
+    if (const auto found =
+            std::ranges::find(switches, name, &std::pair<std::string_view, bool*>::first);
+        found != std::end(switches)) {
+      *found->second = true;
       continue;
     }
     if (name == "--no-page-count") {
       options.gridShowsPageCount = false;
-      continue;
-    }
-    if (name == "--no-shop") {
-      options.noShop = true;
       continue;
     }
     if (i + 1 >= arguments.size()) return false;
