@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "net/SecureFailureLog.h"
-#include "sources/characterReferences.h"
 #include "sources/fetchPageText.h"
 #include "sources/refusedPage.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {

@@ -1,4 +1,4 @@
-#include "sources/characterReferences.h"
+#include "text/characterReferences.h"
 
 #include <optional>
 
@@ -13,9 +13,11 @@ struct NamedReference {
   std::string_view text;
 };
 
-// A no-break space has no GBK form: a title shows it as a blank.
+// A no-break space has no GBK form: a title shows it as a blank. The
+// typographic names are UTF-8 here, GBK once converted.
 constexpr NamedReference kNamedReferences[] = {
-    {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
+    {"amp", "&"},  {"lt", "<"},    {"gt", ">"},    {"quot", "\""},  {"apos", "'"},
+    {"nbsp", " "}, {"ldquo", "“"}, {"rdquo", "”"}, {"hellip", "…"},
 };
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
@@ -74,7 +76,7 @@ std::string utf8Of(char32_t codePoint) {
 // not a reference.
 std::optional<std::string> referencedText(std::string_view name) {
   for (const NamedReference& named : kNamedReferences) {
-    if (name == named.name) return std::string(named.text);
+    if (name == named.name) return gbk(named.text);
   }
   const std::optional<char32_t> codePoint = numericCodePoint(name);
   if (!codePoint) return std::nullopt;
