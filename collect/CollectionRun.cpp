@@ -296,7 +296,8 @@ class Worker final : public PictureWorker {
   bool fetchReply(const std::string& itemId) {
     const AppKeyPair& key = run_.keys[keyIndex_ - 1];
     const std::string address =
-        itemRequestUrl(run_.services.gatewayHost, itemId, key.appKey, key.appSecret);
+        itemRequestUrl(run_.services.gatewayHost, itemId, key.appKey, key.appSecret,
+                       std::chrono::system_clock::now(), itemFieldsFor(run_.format));
     if (address.empty()) {
       reply_.load({});
       lastReply_ = ReplyOutcome::refused;
