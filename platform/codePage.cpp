@@ -102,19 +102,6 @@ const Cp936Tables& tables() {
   return *instance;
 }
 
-void appendUtf8(std::string& out, char32_t unit) {
-  if (unit < 0x80) {
-    out += char(unit);
-  } else if (unit < 0x800) {
-    out += char(0xC0 | (unit >> 6));
-    out += char(0x80 | (unit & 0x3F));
-  } else {
-    out += char(0xE0 | (unit >> 12));
-    out += char(0x80 | ((unit >> 6) & 0x3F));
-    out += char(0x80 | (unit & 0x3F));
-  }
-}
-
 // Decodes one UTF-8 sequence at `pos`; returns its length, or 0 when the
 // bytes there are not a well-formed sequence (overlong forms and surrogates
 // included).
@@ -208,6 +195,24 @@ size_t decodeGbk(const Cp936Tables& table, std::string_view gbk, size_t pos, cha
 }
 
 }  // namespace
+
+void appendUtf8(std::string& utf8, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    utf8 += char(codePoint);
+  } else if (codePoint < 0x800) {
+    utf8 += char(0xC0 | (codePoint >> 6));
+    utf8 += char(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    utf8 += char(0xE0 | (codePoint >> 12));
+    utf8 += char(0x80 | ((codePoint >> 6) & 0x3F));
+    utf8 += char(0x80 | (codePoint & 0x3F));
+  } else {
+    utf8 += char(0xF0 | (codePoint >> 18));
+    utf8 += char(0x80 | ((codePoint >> 12) & 0x3F));
+    utf8 += char(0x80 | ((codePoint >> 6) & 0x3F));
+    utf8 += char(0x80 | (codePoint & 0x3F));
+  }
+}
 
 std::string gbkToUtf8(std::string_view gbk) {
   const Cp936Tables& table = tables();

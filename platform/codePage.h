@@ -13,5 +13,7 @@ std::string gbkToUtf8(std::string_view gbk);
 std::string utf8ToGbk(std::string_view utf8);
 // UTF-16LE bytes, without a byte-order mark.
 std::string gbkToUtf16Le(std::string_view gbk);
+// Appends one Unicode code point as UTF-8.
+void appendUtf8(std::string& utf8, char32_t codePoint);
 
 }  // namespace shopmover

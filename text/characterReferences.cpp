@@ -52,26 +52,6 @@ std::optional<char32_t> numericCodePoint(std::string_view name) {
   return value;
 }
 
-std::string utf8Of(char32_t codePoint) {
-  std::string utf8;
-  if (codePoint < 0x80) {
-    utf8 += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (codePoint >> 6));
-    utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    utf8 += static_cast<char>(0xE0 | (codePoint >> 12));
-    utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xF0 | (codePoint >> 18));
-    utf8 += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return utf8;
-}
-
 // The text the reference "&" + name + ";" stands for; nothing when it is
 // not a reference.
 std::optional<std::string> referencedText(std::string_view name) {
@@ -81,7 +61,9 @@ std::optional<std::string> referencedText(std::string_view name) {
   const std::optional<char32_t> codePoint = numericCodePoint(name);
   if (!codePoint) return std::nullopt;
   if (*codePoint == kNoBreakSpace) return std::string(" ");
-  return utf8ToGbk(utf8Of(*codePoint));
+  std::string utf8;
+  appendUtf8(utf8, *codePoint);
+  return utf8ToGbk(utf8);
 }
 
 }  // namespace

@@ -175,24 +175,6 @@ size_t utf8CharacterLength(std::string_view text, size_t pos) {
   return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
 }
 
-void appendUtf8(std::string& out, char32_t unit) {
-  if (unit < 0x80) {
-    out += char(unit);
-  } else if (unit < 0x800) {
-    out += char(0xC0 | (unit >> 6));
-    out += char(0x80 | (unit & 0x3F));
-  } else if (unit < 0x10000) {
-    out += char(0xE0 | (unit >> 12));
-    out += char(0x80 | ((unit >> 6) & 0x3F));
-    out += char(0x80 | (unit & 0x3F));
-  } else {
-    out += char(0xF0 | (unit >> 18));
-    out += char(0x80 | ((unit >> 12) & 0x3F));
-    out += char(0x80 | ((unit >> 6) & 0x3F));
-    out += char(0x80 | (unit & 0x3F));
-  }
-}
-
 struct Decoding {
   std::string utf8;
   std::string refusal;
