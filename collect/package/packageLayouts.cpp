@@ -1,5 +1,8 @@
 #include "collect/package/packageLayouts.h"
 
+#include <array>
+#include <utility>
+
 #include "collect/package/inputCustomCpv.h"
 #include "collect/package/wirelessDescription.h"
 #include "net/ServiceConfig.h"
@@ -148,55 +151,11 @@ constexpr PackageColumn kLayout5Columns[] = {
     {"item_weight", "物流重量", bare(&ItemRecord::item_weight)},
 };
 
-// The listing tool's own export of today: 5.X's columns (one Chinese name
-// changed), then 22 more, of which the item fills the mobile description, the
-// selling point and the typed property values.
-constexpr PackageColumn kLayout67Columns[] = {
-    {"title", "宝贝名称", quoted(&ItemRecord::title)},
-    {"cid", "宝贝类目", bare(&ItemRecord::cid)},
-    {"seller_cids", "店铺类目", quoted(&ItemRecord::seller_cids)},
-    {"stuff_status", "新旧程度", bare("1")},
-    {"location_state", "省", quoted(&ItemRecord::state)},
-    {"location_city", "城市", quoted(&ItemRecord::city)},
-    {"item_type", "出售方式", bare("1")},
-    {"price", "宝贝价格", bare(&ItemRecord::price)},
-    {"auction_increment", "加价幅度", bare("0")},
-    {"num", "宝贝数量", bare(&ItemRecord::num)},
-    {"valid_thru", "有效期", bare(&ItemRecord::valid_thru)},
-    {"freight_payer", "运费承担", bare(&ItemRecord::freight_payer)},
-    {"post_fee", "平邮", bare(&ItemRecord::post_fee)},
-    {"ems_fee", "EMS", bare(&ItemRecord::ems_fee)},
-    {"express_fee", "快递", bare(&ItemRecord::express_fee)},
-    {"has_invoice", "发票", bare("0")},
-    {"has_warranty", "保修", bare(&ItemRecord::has_warranty)},
-    {"approve_status", "放入仓库", bare("1")},
-    {"has_showcase", "橱窗推荐", bare("0")},
-    {"list_time", "开始时间", quoted(&ItemRecord::list_time)},
-    {"description", "宝贝描述", prequoted(&ItemRecord::desc)},
-    {"cateProps", "宝贝属性", quoted(&ItemRecord::props)},
-    {"postage_id", "邮费模版ID", bare("0")},
-    {"has_discount", "会员打折", bare("0")},
-    {"modified", "修改时间", quoted(&ItemRecord::modified)},
-    {"upload_fail_msg", "上传状态", bare(&ItemRecord::approve_status)},
-    {"picture_status", "图片状态", bare("")},
-    {"auction_point", "返点比例", bare("0")},
-    {"picture", "新图片", quoted(&ItemRecord::pictures)},
-    {"video", "视频", quoted("")},
-    {"skuProps", "销售属性组合", quoted(skusWithoutClosing)},
-    {"inputPids", "用户输入ID串", quoted(&ItemRecord::input_pids)},
-    {"inputValues", "用户输入名-值对", quoted(&ItemRecord::input_str)},
-    {"outer_id", "商家编码", quoted(&ItemRecord::outer_id)},
-    {"propAlias", "销售属性别名", quoted(&ItemRecord::property_alias)},
-    {"auto_fill", "代充类型", bare("0")},
-    {"num_id", "数字ID", bare(&ItemRecord::num_iid)},
-    {"local_cid", "本地ID", bare("0")},
-    {"navigation_type", "宝贝分类", bare("2")},
-    {"user_name", "用户名称", bare("")},
-    {"syncStatus", "宝贝状态", bare("1")},
-    {"is_lighting_consigment", "闪电发货", bare("0")},
-    {"is_xinpin", "新品", bare("0")},
-    {"foodparame", "食品专项", bare("")},
-    {"features", "尺码库", quoted(&ItemRecord::features)},
+// The listing tool's own export of today begins with 5.X's first 45 columns,
+// of which it lists the SKUs without the closing ";" and calls user_name
+// 用户名称; these 22 columns follow them. The item fills the mobile
+// description, the selling point and the typed property values.
+constexpr PackageColumn kLayout67Additions[] = {
     {"buyareatype", "采购地", bare("0")},
     {"global_stock_type", "库存类型", bare("-1")},
     {"global_stock_country", "国家地区", bare("")},
@@ -220,6 +179,25 @@ constexpr PackageColumn kLayout67Columns[] = {
     {"tmall_item_prop_combine", "tmall属性组合", bare("")},
     {"taoschema_extend", "taoschema扩展字段", bare("")},
 };
+constexpr size_t kColumnsFrom5 = 45;
+
+constexpr PackageColumn layout67Column(size_t i) {
+  if (i >= kColumnsFrom5) return kLayout67Additions[i - kColumnsFrom5];
+  const PackageColumn& column = kLayout5Columns[i];
+  if (column.name == "skuProps") {
+    return {column.name, column.chineseName, quoted(skusWithoutClosing)};
+  }
+  if (column.name == "user_name") return {column.name, "用户名称", column.writer};
+  return column;
+}
+
+template <size_t... I>
+constexpr std::array<PackageColumn, sizeof...(I)> layout67Columns(std::index_sequence<I...>) {
+  return {layout67Column(I)...};
+}
+
+constexpr auto kLayout67Columns =
+    layout67Columns(std::make_index_sequence<kColumnsFrom5 + std::size(kLayout67Additions)>());
 
 constexpr HeaderLine kNamesAlone[] = {HeaderLine::names};
 constexpr HeaderLine kVersionThenBothNames[] = {HeaderLine::version, HeaderLine::names,
