@@ -95,8 +95,8 @@ TEST(SimGateway, AnswersASignedItemRequestWithTheItemInUtf8Xml) {
 }
 
 TEST(SimGateway, AnswersTheSellingPointOnlyWhenAskedForIt) {
-  SimServer server;
-  const SimItem& item = server.catalogue().items[1];
+  const Catalogue catalogue = generateCatalogue(CatalogueShape{});
+  const SimItem& item = catalogue.items[1];
   ASSERT_EQ(item.sellPoint, gbk("\"爆款\"\t限时特惠"));
   const std::string asked = itemGetResponse(item, requestedFields("title, sell_point"));
   EXPECT_EQ(utf8ToGbk(elementText(asked, "sell_point")), gbk("&quot;爆款&quot;\t限时特惠"));
