@@ -73,6 +73,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
       stockCount_(shortBox(QStringLiteral("100"), this)),
       assistant4_(new QRadioButton(QStringLiteral("生成淘宝助理4.X数据"), this)),
       assistant5_(new QRadioButton(QStringLiteral("生成淘宝助理5.X数据"), this)),
+      assistant67_(new QRadioButton(QStringLiteral("生成淘宝助理新版数据（67列）"), this)),
       saveButton_(new QPushButton(QStringLiteral("保存配置"), this)) {
   // Object names follow the Settings fields, so tests and tools can find the
   // controls by what they hold.
@@ -86,6 +87,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
   stockCount_->setObjectName(QStringLiteral("stockCount"));
   assistant4_->setObjectName(QStringLiteral("packageFormat4"));
   assistant5_->setObjectName(QStringLiteral("packageFormat5"));
+  assistant67_->setObjectName(QStringLiteral("packageFormat67"));
   saveButton_->setObjectName(QStringLiteral("saveSettings"));
 
   pictureFailurePolicy_->addItem(QStringLiteral("保持不变"),
@@ -99,6 +101,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
 
   packageFormatChoice_.addButton(assistant4_, static_cast<int>(PackageFormat::assistant4));
   packageFormatChoice_.addButton(assistant5_, static_cast<int>(PackageFormat::assistant5));
+  packageFormatChoice_.addButton(assistant67_, static_cast<int>(PackageFormat::assistant67));
   assistant5_->setChecked(true);
 
   auto* panel = new QGroupBox(QStringLiteral("宝贝采集设置"), this);
@@ -158,7 +161,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
 
   panelLayout->addSpacing(6);
   panelLayout->addLayout(heading(QStringLiteral("生成选项"), panel));
-  auto* formats = row({assistant4_, assistant5_});
+  auto* formats = row({assistant4_, assistant5_, assistant67_});
   formats->setSpacing(30);
   panelLayout->addLayout(formats);
 
@@ -240,8 +243,7 @@ Settings ConfigPage::pageSettings() const {
     settings.replaceFrom[i] = toGbk(replaceFrom_[i]->text());
     settings.replaceTo[i] = toGbk(replaceTo_[i]->text());
   }
-  settings.packageFormat =
-      assistant4_->isChecked() ? PackageFormat::assistant4 : PackageFormat::assistant5;
+  settings.packageFormat = static_cast<PackageFormat>(packageFormatChoice_.checkedId());
   return settings;
 }
 
@@ -259,8 +261,7 @@ void ConfigPage::showSettings(const Settings& settings) {
     replaceFrom_[i]->setText(fromGbk(settings.replaceFrom[i]));
     replaceTo_[i]->setText(fromGbk(settings.replaceTo[i]));
   }
-  (settings.packageFormat == PackageFormat::assistant4 ? assistant4_ : assistant5_)
-      ->setChecked(true);
+  packageFormatChoice_.button(static_cast<int>(settings.packageFormat))->setChecked(true);
   enableWhatApplies();
 }
 
