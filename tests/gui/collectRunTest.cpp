@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <set>
 
 #include "app/ConfigPage.h"
 #include "app/MainWindow.h"
@@ -295,7 +296,12 @@ class CollectRunTest : public QObject {
       QCOMPARE(records->at(row).size(), size_t{67});
     }
     QCOMPARE(records->at(1).at(53), std::string("wireless_desc"));
-    QCOMPARE(records->at(3).at(36), sim.catalogue().items.at(0).id);
+    // The rows stand in the order the items finished.
+    std::set<std::string> ids;
+    for (size_t row = 3; row < records->size(); ++row) ids.insert(records->at(row).at(36));
+    std::set<std::string> listed;
+    for (const ItemListRow& row : rows) listed.insert(row.id);
+    QCOMPARE(ids, listed);
   }
 };
 
