@@ -4,6 +4,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/codePage.h"
@@ -237,13 +238,24 @@ CsvReading readRecords(std::string_view text, char delimiter, size_t fieldLimit,
   return {std::move(reader.records()), {}};
 }
 
-std::optional<std::string> fileBytes(const std::filesystem::path& file) {
+using Records = std::vector<std::vector<std::string>>;
+
+// The records `read` gives for the bytes of `file`; nothing, and a test
+// failure, when the file cannot be read or the reader refuses it.
+std::optional<Records> readFileStrictly(const std::filesystem::path& file,
+                                        const std::function<CsvReading(std::string_view)>& read) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "cannot read " << file;
     return std::nullopt;
   }
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  CsvReading reading = read(bytes);
+  if (!reading.refusal.empty()) {
+    ADD_FAILURE() << file << ": " << reading.refusal;
+    return std::nullopt;
+  }
+  return std::move(reading.records);
 }
 
 }  // namespace
@@ -258,28 +270,14 @@ CsvReading readUtf16TabText(std::string_view bytes, size_t fieldLimit) {
   return readRecords(decoding.utf8, '\t', fieldLimit, utf8CharacterLength, "UTF-8");
 }
 
-std::optional<std::vector<std::vector<std::string>>> readCsvStrictly(
-    const std::filesystem::path& file, size_t fieldLimit) {
-  const std::optional<std::string> text = fileBytes(file);
-  if (!text) return std::nullopt;
-  CsvReading reading = readCsvText(*text, fieldLimit);
-  if (!reading.refusal.empty()) {
-    ADD_FAILURE() << file << ": " << reading.refusal;
-    return std::nullopt;
-  }
-  return std::move(reading.records);
+std::optional<Records> readCsvStrictly(const std::filesystem::path& file, size_t fieldLimit) {
+  return readFileStrictly(file,
+                          [&](std::string_view bytes) { return readCsvText(bytes, fieldLimit); });
 }
 
-std::optional<std::vector<std::vector<std::string>>> readUtf16TabStrictly(
-    const std::filesystem::path& file, size_t fieldLimit) {
-  const std::optional<std::string> bytes = fileBytes(file);
-  if (!bytes) return std::nullopt;
-  CsvReading reading = readUtf16TabText(*bytes, fieldLimit);
-  if (!reading.refusal.empty()) {
-    ADD_FAILURE() << file << ": " << reading.refusal;
-    return std::nullopt;
-  }
-  return std::move(reading.records);
+std::optional<Records> readUtf16TabStrictly(const std::filesystem::path& file, size_t fieldLimit) {
+  return readFileStrictly(
+      file, [&](std::string_view bytes) { return readUtf16TabText(bytes, fieldLimit); });
 }
 
 std::string utf16LeFileBytes(std::string_view utf8) {
