@@ -63,6 +63,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
       stockCount_(shortBox(QStringLiteral("100"), this)),
       assistant4_(new QRadioButton(QStringLiteral("生成淘宝助理4.X数据"), this)),
       assistant5_(new QRadioButton(QStringLiteral("生成淘宝助理5.X数据"), this)),
+      assistant67_(new QRadioButton(QStringLiteral("生成淘宝助理新版数据（67列）"), this)),
       saveButton_(new QPushButton(QStringLiteral("保存配置"), this)) {
   // Object names follow the Settings fields, so tests and tools can find the
   // controls by what they hold.
@@ -76,6 +77,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
   stockCount_->setObjectName(QStringLiteral("stockCount"));
   assistant4_->setObjectName(QStringLiteral("packageFormat4"));
   assistant5_->setObjectName(QStringLiteral("packageFormat5"));
+  assistant67_->setObjectName(QStringLiteral("packageFormat67"));
   saveButton_->setObjectName(QStringLiteral("saveSettings"));
 
   pictureFailurePolicy_->addItem(QStringLiteral("保持不变"),
@@ -89,6 +91,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
 
   packageFormatChoice_.addButton(assistant4_, static_cast<int>(PackageFormat::assistant4));
   packageFormatChoice_.addButton(assistant5_, static_cast<int>(PackageFormat::assistant5));
+  packageFormatChoice_.addButton(assistant67_, static_cast<int>(PackageFormat::assistant67));
   assistant5_->setChecked(true);
 
   auto* panel = new QGroupBox(QStringLiteral("宝贝采集设置"), this);
@@ -148,7 +151,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
 
   panelLayout->addSpacing(6);
   panelLayout->addLayout(heading(QStringLiteral("生成选项"), panel));
-  auto* formats = row({assistant4_, assistant5_});
+  auto* formats = row({assistant4_, assistant5_, assistant67_});
   formats->setSpacing(30);
   panelLayout->addLayout(formats);
 
@@ -232,8 +235,7 @@ Settings ConfigPage::pageSettings() const {
   settings.pictureFailurePolicy = policy.isValid()
                                       ? static_cast<PictureFailurePolicy>(policy.toInt())
                                       : PictureFailurePolicy::unset;
-  settings.packageFormat =
-      assistant4_->isChecked() ? PackageFormat::assistant4 : PackageFormat::assistant5;
+  settings.packageFormat = static_cast<PackageFormat>(packageFormatChoice_.checkedId());
   return settings;
 }
 
@@ -243,8 +245,7 @@ void ConfigPage::showSettings(const Settings& settings) {
   for (const auto& [box, text] : textBoxes(shown)) box->setText(fromGbk(*text));
   pictureFailurePolicy_->setCurrentIndex(
       pictureFailurePolicy_->findData(static_cast<int>(settings.pictureFailurePolicy)));
-  (settings.packageFormat == PackageFormat::assistant4 ? assistant4_ : assistant5_)
-      ->setChecked(true);
+  packageFormatChoice_.button(static_cast<int>(settings.packageFormat))->setChecked(true);
   enableWhatApplies();
 }
 

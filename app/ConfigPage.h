@@ -71,6 +71,7 @@ class ConfigPage : public QWidget {
   std::array<QLineEdit*, 3> replaceTo_;
   QRadioButton* assistant4_;
   QRadioButton* assistant5_;
+  QRadioButton* assistant67_;
   QButtonGroup packageFormatChoice_;
   QPushButton* saveButton_;
 

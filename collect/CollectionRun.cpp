@@ -197,6 +197,7 @@ struct CollectionRunState {
   std::vector<ListedItem> items;
   RunOptions options;
   PackageLocation location;
+  std::string itemFields;        // what the gateway is asked for: what the layout writes
   std::vector<int> pendingRows;  // the rows to collect; the journal gave the others
 
   FileLock journalLock;
@@ -303,9 +304,9 @@ class Worker final : public PictureWorker, public GatewayWorker {
     const std::string progress = formatInteger(row) + "/" + formatInteger(run_.itemTotal);
     const std::string thread = "线程：" + formatInteger(number_);
     log(gbk(thread + "  开始下载 第：" + progress + " 个宝贝:") + listed.title + "\r\n");
-    const ItemReply answered =
-        fetchItemReply(listed.itemId, keyIndex_, reply_,
-                       {*this, run_.keyRotation, run_.keys, run_.services.gatewayHost, number_});
+    const ItemReply answered = fetchItemReply(
+        listed.itemId, keyIndex_, reply_,
+        {*this, run_.keyRotation, run_.keys, run_.services.gatewayHost, number_, run_.itemFields});
     if (answered.end == ReplyEnd::everyKeyRestsLong || answered.end == ReplyEnd::noKeyAccepted) {
       run_.halt(answered.end == ReplyEnd::everyKeyRestsLong ? RunHalt::callQuotaUsedUp
                                                             : RunHalt::noKeyAccepted,
@@ -500,6 +501,7 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
   run->itemTotal = itemTotal;
   run->options = runOptionsOf(plan.settings);
   run->location = location;
+  run->itemFields = itemFieldsFor(location.format);
   const JournalOpening opening =
       openJournal(location, runIdentity(plan.items, plan.settings, services_.mallHost), choice,
                   run->journalLock, run->journal);

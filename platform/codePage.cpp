@@ -102,19 +102,6 @@ const Cp936Tables& tables() {
   return *instance;
 }
 
-void appendUtf8(std::string& out, char32_t unit) {
-  if (unit < 0x80) {
-    out += char(unit);
-  } else if (unit < 0x800) {
-    out += char(0xC0 | (unit >> 6));
-    out += char(0x80 | (unit & 0x3F));
-  } else {
-    out += char(0xE0 | (unit >> 12));
-    out += char(0x80 | ((unit >> 6) & 0x3F));
-    out += char(0x80 | (unit & 0x3F));
-  }
-}
-
 // Decodes one UTF-8 sequence at `pos`; returns its length, or 0 when the
 // bytes there are not a well-formed sequence (overlong forms and surrogates
 // included).
@@ -190,7 +177,42 @@ size_t convertThreeByteRun(const Cp936Tables& table, const char* src, size_t ava
   return taken;
 }
 
+// Decodes the GBK character at `pos` (not ASCII) into `unit`, U+FFFD where
+// the table has none, and answers how many bytes it took.
+size_t decodeGbk(const Cp936Tables& table, std::string_view gbk, size_t pos, char32_t& unit) {
+  const unsigned char lead = static_cast<unsigned char>(gbk[pos]);
+  unit = kUnmapped;
+  size_t used = 1;
+  if (lead == 0x80) {
+    unit = table.euro;
+  } else if (lead <= 0xFE && pos + 1 < gbk.size()) {
+    const unsigned char trail = static_cast<unsigned char>(gbk[pos + 1]);
+    if (trail >= 0x40) used = 2;  // a pair, even one the table cannot map
+    if (trail >= 0x40 && trail <= 0xFE) unit = table.pairToUnicode[pairIndex(lead, trail)];
+  }
+  if (unit == kUnmapped) unit = U'\uFFFD';
+  return used;
+}
+
 }  // namespace
+
+void appendUtf8(std::string& utf8, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    utf8 += char(codePoint);
+  } else if (codePoint < 0x800) {
+    utf8 += char(0xC0 | (codePoint >> 6));
+    utf8 += char(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    utf8 += char(0xE0 | (codePoint >> 12));
+    utf8 += char(0x80 | ((codePoint >> 6) & 0x3F));
+    utf8 += char(0x80 | (codePoint & 0x3F));
+  } else {
+    utf8 += char(0xF0 | (codePoint >> 18));
+    utf8 += char(0x80 | ((codePoint >> 12) & 0x3F));
+    utf8 += char(0x80 | ((codePoint >> 6) & 0x3F));
+    utf8 += char(0x80 | (codePoint & 0x3F));
+  }
+}
 
 std::string gbkToUtf8(std::string_view gbk) {
   const Cp936Tables& table = tables();
@@ -203,17 +225,28 @@ std::string gbkToUtf8(std::string_view gbk) {
       ++pos;
       continue;
     }
-    char32_t unit = kUnmapped;
-    size_t used = 1;
-    if (lead == 0x80) {
-      unit = table.euro;
-    } else if (lead <= 0xFE && pos + 1 < gbk.size()) {
-      const unsigned char trail = static_cast<unsigned char>(gbk[pos + 1]);
-      if (trail >= 0x40) used = 2;  // a pair, even one the table cannot map
-      if (trail >= 0x40 && trail <= 0xFE) unit = table.pairToUnicode[pairIndex(lead, trail)];
+    char32_t unit;
+    pos += decodeGbk(table, gbk, pos, unit);
+    appendUtf8(out, unit);
+  }
+  return out;
+}
+
+std::string gbkToUtf16Le(std::string_view gbk) {
+  const Cp936Tables& table = tables();
+  std::string out;
+  out.reserve(gbk.size() * 2);
+  for (size_t pos = 0; pos < gbk.size();) {
+    char32_t unit = static_cast<unsigned char>(gbk[pos]);
+    if (unit < 0x80) {
+      ++pos;
+    } else {
+      pos += decodeGbk(table, gbk, pos, unit);
     }
-    appendUtf8(out, unit == kUnmapped ? U'\uFFFD' : unit);
-    pos += used;
+    // Every character of code page 936 lies in the Basic Multilingual Plane:
+    // one 16-bit unit each.
+    out += char(unit & 0xFF);
+    out += char(unit >> 8);
   }
   return out;
 }

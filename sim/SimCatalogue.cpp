@@ -140,7 +140,18 @@ class StoreBuilder {
     addSkus(i, item, yuan);
     addItemImages(i, item);
     item.desc = makeDescription(i, item.id);
+    item.sellPoint = makeSellPoint(i);
     return item;
+  }
+
+  // Selling points, for some items only, with the characters a tabbed
+  // package has to keep inside quotes. Drawn from nothing, so the rest of
+  // the store stays as it was before items had them.
+  static std::string makeSellPoint(int i) {
+    if (i % 4 == 3) return {};
+    static constexpr std::array<const char*, 3> kSellPoints = {
+        "两件包邮 当天发货", "\"爆款\"\t限时特惠", "买一送一 & 七天无理由"};
+    return gbk(kSellPoints[i % kSellPoints.size()]);
   }
 
   // Titles carry the characters the title cleaning removes: "&", "*", "|",

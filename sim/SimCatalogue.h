@@ -64,6 +64,7 @@ struct SimItem {
   std::vector<std::string> itemImages;  // full picture addresses
   std::vector<SimPropImage> propImages;
   std::string desc;                      // description HTML as the seller wrote it
+  std::string sellPoint;                 // the selling point; empty for some items
   std::vector<std::string> categoryIds;  // the store categories listing it
 };
 

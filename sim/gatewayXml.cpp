@@ -107,6 +107,7 @@ std::string itemGetResponse(const SimItem& item, const std::set<std::string, std
   if (fields.contains("prop_img") && !item.propImages.empty()) body += propImagesElement(item);
   add("property_alias", item.propertyAlias);
   add("props", item.props);
+  add("sell_point", item.sellPoint);
   add("seller_cids", item.sellerCids);
   if (fields.contains("sku") && !item.skus.empty()) body += skusElement(item);
   add("title", item.title);

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "net/SecureFailureLog.h"
-#include "sources/characterReferences.h"
 #include "sources/fetchPageText.h"
 #include "sources/gridAddress.h"
 #include "sources/gridAnswer.h"
 #include "sources/listingPageAddress.h"
 #include "sources/refusedPage.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "sources/characterReferences.h"
 #include "sources/pageMarkup.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "net/ServiceConfig.h"
-#include "sources/characterReferences.h"
 #include "sources/pageMarkup.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 #include "text/hexText.h"
 

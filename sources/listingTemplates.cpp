@@ -5,7 +5,7 @@
 
 #include "net/ServiceConfig.h"
 #include "sources/ListingExpression.h"
-#include "sources/characterReferences.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {

@@ -1,6 +1,6 @@
 #include "sources/pageMarkup.h"
 
-#include "sources/characterReferences.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {

@@ -73,11 +73,21 @@ std::string changeCase(std::string_view text, char (*change)(char)) {
   return out;
 }
 
-std::string_view trimWith(std::string_view text, bool fullWidthToo) {
+// What a trim removes: blanks alone, with full-width blanks, or blanks of
+// any kind (blanks, tabs, CR, LF and full-width blanks).
+enum class Trimmed { blanks, blanksAndFullWidth, anyKind };
+
+bool trimsByte(char c, Trimmed trimmed) {
+  if (c == ' ') return true;
+  return trimmed == Trimmed::anyKind && (c == '\t' || c == '\r' || c == '\n');
+}
+
+std::string_view trimWith(std::string_view text, Trimmed trimmed) {
   static constexpr std::string_view kFullWidthBlank = "\xA1\xA1";
+  const bool fullWidthToo = trimmed != Trimmed::blanks;
   size_t begin = 0;
   for (;;) {
-    if (begin < text.size() && text[begin] == ' ') {
+    if (begin < text.size() && trimsByte(text[begin], trimmed)) {
       ++begin;
     } else if (fullWidthToo && text.substr(begin, 2) == kFullWidthBlank) {
       begin += 2;
@@ -90,7 +100,7 @@ std::string_view trimWith(std::string_view text, bool fullWidthToo) {
   size_t end = begin;
   for (size_t pos = begin; pos < text.size();) {
     size_t width = charLengthAt(text, pos);
-    bool blank = (width == 1 && text[pos] == ' ') ||
+    bool blank = (width == 1 && trimsByte(text[pos], trimmed)) ||
                  (fullWidthToo && width == 2 && text.substr(pos, 2) == kFullWidthBlank);
     pos += width;
     if (!blank) end = pos;
@@ -168,8 +178,13 @@ std::vector<std::string> splitText(std::string_view text, std::string_view separ
 std::string toLowerAscii(std::string_view text) { return changeCase(text, lowerAscii); }
 std::string toUpperAscii(std::string_view text) { return changeCase(text, upperAscii); }
 
-std::string_view trimBlanks(std::string_view text) { return trimWith(text, false); }
-std::string_view trimBlanksAndFullWidth(std::string_view text) { return trimWith(text, true); }
+std::string_view trimBlanks(std::string_view text) { return trimWith(text, Trimmed::blanks); }
+std::string_view trimBlanksAndFullWidth(std::string_view text) {
+  return trimWith(text, Trimmed::blanksAndFullWidth);
+}
+std::string_view trimBlanksOfAnyKind(std::string_view text) {
+  return trimWith(text, Trimmed::anyKind);
+}
 
 std::string fieldBetween(std::string_view text, std::string_view left, std::string_view right) {
   if (left.empty() && right.empty()) return {};

@@ -52,6 +52,8 @@ std::string toUpperAscii(std::string_view text);
 std::string_view trimBlanks(std::string_view text);
 // Blanks and full-width blanks (A1 A1) removed at both ends.
 std::string_view trimBlanksAndFullWidth(std::string_view text);
+// Blanks, tabs, CR, LF and full-width blanks removed at both ends.
+std::string_view trimBlanksOfAnyKind(std::string_view text);
 
 // The part between two markers, exact case, first occurrences only:
 // right empty → after the first left; left empty → before the first right;

@@ -8,6 +8,13 @@
 
 namespace shopmover {
 
+// A description picture the picture pass stored: the local reference it
+// wrote into the description in place of the address the description gave.
+struct StoredDescriptionPicture {
+  std::string localReference;  // "file:///…"
+  std::string address;         // as the description wrote it
+};
+
 struct ItemRecord {
   std::string num_iid;  // from the item list, not from the reply
   std::string title;
@@ -36,9 +43,12 @@ struct ItemRecord {
   std::string outer_id;
   std::string property_alias;
   std::string desc;
+  std::string sell_point;
+  int skuCount = 0;      // the SKUs the reply lists
   std::string pictures;  // built by the picture pass
   // The picture files the package row names (GBK paths), noted by the picture pass.
   std::vector<std::string> pictureFiles;
+  std::vector<StoredDescriptionPicture> descriptionPictures;  // noted by the picture pass
 };
 
 }  // namespace shopmover

@@ -2,6 +2,7 @@
 
 #include "collect/item/contentRules.h"
 #include "text/XmlDocument.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -70,6 +71,10 @@ ItemRecord readItemBasics(const XmlDocument& reply, const RunOptions& options,
   item.input_str = itemValue(reply, "input_str");
   item.outer_id = itemValue(reply, "outer_id");
   item.property_alias = closeAlias(itemValue(reply, "property_alias"));
+  // Plain text, unlike the fields above that the package carries as the
+  // reply wrote them: its references are decoded.
+  item.sell_point = decodeCharacterReferences(itemValue(reply, "sell_point"));
+  item.skuCount = reply.childCount(std::string(kItemPath) + "skus");
   return item;
 }
 

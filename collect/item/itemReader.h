@@ -12,7 +12,8 @@ namespace shopmover {
 
 class XmlDocument;
 
-// Every field but num_iid, desc and pictures, read in the reply's field order.
+// Every field but num_iid, desc and the picture pass's, read in the reply's
+// field order.
 // `skus` lists the SKUs in document order, each as
 // price ":" quantity ":" outer id ":" properties ";", then one more ";".
 // A reply that is not a good reply gives empty fields (and skus ";",

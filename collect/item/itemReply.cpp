@@ -124,7 +124,8 @@ class ItemExchange {
   GatewayAnswer ask(int key) {
     const AppKeyPair& pair = job_.keys[static_cast<size_t>(key)];
     const std::string address =
-        itemRequestUrl(job_.gatewayHost, itemId_, pair.appKey, pair.appSecret);
+        itemRequestUrl(job_.gatewayHost, itemId_, pair.appKey, pair.appSecret,
+                       std::chrono::system_clock::now(), job_.fields);
     if (address.empty()) {
       reply_.clear();
       return {AnswerKind::other, {}, {}, {}, {}};

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "collect/item/KeyRotation.h"
+#include "collect/item/itemRequest.h"
 #include "net/AppKeyPair.h"
 
 namespace shopmover {
@@ -42,6 +43,7 @@ struct ItemReplyJob {
   const AppKeyList& keys;
   std::string_view gatewayHost;
   int workerNumber = 0;
+  std::string_view fields = kItemFields;  // the reply fields the package's layout needs
 };
 
 enum class ReplyEnd {

@@ -86,10 +86,16 @@ std::string signedGatewayUrl(std::string_view gatewayHost, std::string_view appK
   return url;
 }
 
+std::string itemFieldsFor(PackageFormat format) {
+  std::string fields(kItemFields);
+  if (format == PackageFormat::assistant67) fields.insert(0, "sell_point,");
+  return fields;
+}
+
 std::string itemRequestUrl(std::string_view gatewayHost, std::string_view itemId,
                            std::string_view appKey, std::string_view appSecret,
-                           std::chrono::system_clock::time_point now) {
-  std::vector<RequestParameter> parameters{{"fields", std::string(kItemFields)},
+                           std::chrono::system_clock::time_point now, std::string_view fields) {
+  std::vector<RequestParameter> parameters{{"fields", std::string(fields)},
                                            {"num_iid", std::string(itemId)}};
   return signedGatewayUrl(gatewayHost, appKey, appSecret, "", "xml", "md5", "taobao.item.get",
                           std::move(parameters), now);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "collect/options/Settings.h"
+
 namespace shopmover {
 
 struct RequestParameter {
@@ -18,6 +20,10 @@ struct RequestParameter {
 // The "fields" value of the item request, trailing blank and repeated names
 // included: the gateway answers with exactly these elements.
 extern const std::string_view kItemFields;
+
+// The "fields" value for a package of `format`: layout 67 also asks for the
+// item's selling point, which only it carries.
+std::string itemFieldsFor(PackageFormat format);
 
 // Sorts by name in ascending byte order (stable for equal names).
 void sortParameters(std::vector<RequestParameter>& parameters);
@@ -42,11 +48,13 @@ std::string signedGatewayUrl(std::string_view gatewayHost, std::string_view appK
                              std::string_view apiMethod, std::vector<RequestParameter> parameters,
                              std::chrono::system_clock::time_point now);
 
-// The taobao.item.get address for one item id; empty when the key or the
-// secret is empty (the caller treats that as an error reply).
+// The taobao.item.get address for one item id, asking for `fields`; empty
+// when the key or the secret is empty (the caller treats that as an error
+// reply).
 std::string itemRequestUrl(
     std::string_view gatewayHost, std::string_view itemId, std::string_view appKey,
     std::string_view appSecret,
-    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now(),
+    std::string_view fields = kItemFields);
 
 }  // namespace shopmover

@@ -93,8 +93,10 @@ void loadSettings(const std::filesystem::path& optionsFile, Settings& settings) 
     settings.replaceFrom[row] = read("REPLACE", kReplaceFromKeys[row]);
     settings.replaceTo[row] = read("REPLACE", kReplaceToKeys[row]);
   }
-  settings.packageFormat =
-      read("SAVE", "type") == "4" ? PackageFormat::assistant4 : PackageFormat::assistant5;
+  const std::string format = read("SAVE", "type");
+  settings.packageFormat = format == "4"    ? PackageFormat::assistant4
+                           : format == "67" ? PackageFormat::assistant67
+                                            : PackageFormat::assistant5;
 }
 
 SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
@@ -144,8 +146,7 @@ SettingsSaveResult saveSettings(const std::filesystem::path& optionsFile,
   for (int row = 0; row < 3; ++row) {
     entries.push_back({"REPLACE", kReplaceToKeys[row], settings.replaceTo[row]});
   }
-  entries.push_back(
-      {"SAVE", "type", settings.packageFormat == PackageFormat::assistant4 ? "4" : "5"});
+  entries.push_back({"SAVE", "type", formatInteger(static_cast<int>(settings.packageFormat))});
   if (!writeAll(entries)) return failed({});
   return {SettingsSaveOutcome::saved, gbk("已经保存！")};
 }

@@ -15,8 +15,9 @@ namespace shopmover {
 // is the state before any options.ini value was taken (an empty combo box).
 enum class PictureFailurePolicy { unset = 0, keep = 1, remove = 2, retryThenRemove = 3 };
 
-// The Taobao Assistant layout of the data package: 4.X or 5.X.
-enum class PackageFormat { assistant4 = 4, assistant5 = 5 };
+// The Taobao Assistant layout of the data package: 4.X, 5.X, or the 67
+// columns of the listing tool's current version.
+enum class PackageFormat { assistant4 = 4, assistant5 = 5, assistant67 = 67 };
 
 struct Settings {
   bool downloadDescPictures = false;
@@ -38,7 +39,7 @@ std::filesystem::path optionsFilePath(const std::filesystem::path& runDirectory)
 
 // Reads every key afresh into `settings`. Missing keys read as empty texts:
 // booleans become false, free texts empty, an empty policy becomes
-// retryThenRemove, any format other than "4" becomes assistant5. A policy
+// retryThenRemove, any format other than "4" or "67" becomes assistant5. A policy
 // text other than "", "1", "2", "3" leaves `settings.pictureFailurePolicy` as
 // it was.
 void loadSettings(const std::filesystem::path& optionsFile, Settings& settings);

@@ -1,5 +1,10 @@
 #include "collect/package/packageLayouts.h"
 
+#include <array>
+#include <utility>
+
+#include "collect/package/inputCustomCpv.h"
+#include "collect/package/wirelessDescription.h"
 #include "net/ServiceConfig.h"
 
 namespace shopmover {
@@ -24,6 +29,26 @@ std::string mallItemLink(const ItemRecord& item, const RowContext& context) {
   std::string link = serviceAddress(context.mallHost, "/item.htm?id=" + item.num_iid);
   link += '&';
   return link;
+}
+
+// Layout 67 lists the SKUs without the closing ";" that 4.X and 5.X want.
+std::string skusWithoutClosing(const ItemRecord& item, const RowContext&) {
+  std::string_view skus = item.skus;
+  if (skus.ends_with(';')) skus.remove_suffix(1);
+  return std::string(skus);
+}
+
+// One empty barcode per SKU.
+std::string skuBarcodes(const ItemRecord& item, const RowContext&) {
+  return std::string(static_cast<size_t>(item.skuCount), ';');
+}
+
+std::string typedPropertyValues(const ItemRecord& item, const RowContext&) {
+  return inputCustomCpv(item.input_pids, item.input_str, item.props);
+}
+
+std::string mobileDescription(const ItemRecord& item, const RowContext&) {
+  return wirelessDescription(item.desc, item.descriptionPictures);
 }
 
 // Its header is one line of Chinese names, the last with a blank after it.
@@ -126,17 +151,81 @@ constexpr PackageColumn kLayout5Columns[] = {
     {"item_weight", "物流重量", bare(&ItemRecord::item_weight)},
 };
 
+// The listing tool's own export of today begins with 5.X's first 45 columns,
+// of which it lists the SKUs without the closing ";" and calls user_name
+// 用户名称; these 22 columns follow them. The item fills the mobile
+// description, the selling point and the typed property values.
+constexpr PackageColumn kLayout67Additions[] = {
+    {"buyareatype", "采购地", bare("0")},
+    {"global_stock_type", "库存类型", bare("-1")},
+    {"global_stock_country", "国家地区", bare("")},
+    {"sub_stock_type", "库存计数", bare("1")},
+    {"item_size", "物流体积", bare(&ItemRecord::item_size)},
+    {"item_weight", "物流重量", bare(&ItemRecord::item_weight)},
+    {"sell_promise", "退换货承诺", bare("1")},
+    {"custom_design_flag", "定制工具", bare("")},
+    {"wireless_desc", "无线详情", quoted(mobileDescription)},
+    {"barcode", "商品条形码", bare("")},
+    {"sku_barcode", "sku 条形码", quoted(skuBarcodes)},
+    {"newprepay", "7天退货", bare("1")},
+    {"subtitle", "宝贝卖点", quoted(&ItemRecord::sell_point)},
+    {"cpv_memo", "属性值备注", bare("")},
+    {"input_custom_cpv", "自定义属性值", quoted(typedPropertyValues)},
+    {"qualification", "商品资质", quoted("%7B%7D")},
+    {"add_qualification", "增加商品资质", bare("1")},
+    {"o2o_bind_service", "关联线下服务", bare("")},
+    {"tmall_extend", "tmall扩展字段", bare("")},
+    {"product_combine", "产品组合", bare("")},
+    {"tmall_item_prop_combine", "tmall属性组合", bare("")},
+    {"taoschema_extend", "taoschema扩展字段", bare("")},
+};
+constexpr size_t kColumnsFrom5 = 45;
+
+constexpr PackageColumn layout67Column(size_t i) {
+  if (i >= kColumnsFrom5) return kLayout67Additions[i - kColumnsFrom5];
+  const PackageColumn& column = kLayout5Columns[i];
+  if (column.name == "skuProps") {
+    return {column.name, column.chineseName, quoted(skusWithoutClosing)};
+  }
+  if (column.name == "user_name") return {column.name, "用户名称", column.writer};
+  return column;
+}
+
+template <size_t... I>
+constexpr std::array<PackageColumn, sizeof...(I)> layout67Columns(std::index_sequence<I...>) {
+  return {layout67Column(I)...};
+}
+
+constexpr auto kLayout67Columns =
+    layout67Columns(std::make_index_sequence<kColumnsFrom5 + std::size(kLayout67Additions)>());
+
 constexpr HeaderLine kNamesAlone[] = {HeaderLine::names};
 constexpr HeaderLine kVersionThenBothNames[] = {HeaderLine::version, HeaderLine::names,
                                                 HeaderLine::chineseNames};
+constexpr HeaderLine kVersionAloneThenBothNames[] = {HeaderLine::versionAlone, HeaderLine::names,
+                                                     HeaderLine::chineseNames};
 
-constexpr PackageLayout kLayout4{kNamesAlone, kLayout4Columns};
-constexpr PackageLayout kLayout5{kVersionThenBothNames, kLayout5Columns};
+constexpr FileForm kGbkCsv{',', "\r\n", FileEncoding::gbk};
+// As the listing tool writes its own exports: TAB between fields, LF at the
+// end of every line, UTF-16 text.
+constexpr FileForm kUtf16Tabbed{'\t', "\n", FileEncoding::utf16LittleEndian};
+
+constexpr PackageLayout kLayout4{kNamesAlone, kLayout4Columns, kGbkCsv};
+constexpr PackageLayout kLayout5{kVersionThenBothNames, kLayout5Columns, kGbkCsv};
+constexpr PackageLayout kLayout67{kVersionAloneThenBothNames, kLayout67Columns, kUtf16Tabbed};
 
 }  // namespace
 
 const PackageLayout& packageLayout(PackageFormat format) {
-  return format == PackageFormat::assistant4 ? kLayout4 : kLayout5;
+  switch (format) {
+    case PackageFormat::assistant4:
+      return kLayout4;
+    case PackageFormat::assistant67:
+      return kLayout67;
+    case PackageFormat::assistant5:
+      break;
+  }
+  return kLayout5;
 }
 
 std::string fieldValue(const PackageColumn& column, const ItemRecord& item,

@@ -3,7 +3,8 @@
 // shows, its Chinese name where the header has a line of those, and how its
 // field is written from an item. A layout's header and every one of its rows
 // are made from its table alone, so no column's name can drift away from its
-// field. Constant data; thread-safe.
+// field; beside the table stands the form of the layout's file. Constant
+// data; thread-safe.
 
 #include <span>
 #include <string>
@@ -45,13 +46,27 @@ struct PackageColumn {
 // The lines of a header, in their order.
 enum class HeaderLine {
   version,       // "version 1.00" in the first field, the others empty
+  versionAlone,  // "version 1.00" and nothing more
   names,         // every column's name
   chineseNames,  // every column's Chinese name
+};
+
+enum class FileEncoding {
+  gbk,                // the GBK bytes as they are
+  utf16LittleEndian,  // UTF-16LE behind the byte-order mark FF FE
+};
+
+// How a layout's file is written.
+struct FileForm {
+  char separator;            // between the fields of a line
+  std::string_view lineEnd;  // after every line
+  FileEncoding encoding;
 };
 
 struct PackageLayout {
   std::span<const HeaderLine> header;
   std::span<const PackageColumn> columns;
+  FileForm file;
 };
 
 const PackageLayout& packageLayout(PackageFormat format);

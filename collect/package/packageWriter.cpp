@@ -2,24 +2,27 @@
 
 #include "collect/package/packageLayouts.h"
 #include "platform/atomicFile.h"
+#include "platform/codePage.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
 
 namespace {
 
-// Builds one CSV row field by field. Quoted values have their double quotes
-// doubled; a bare value that a CSV reader would split or end early is quoted
-// the same way, so every row keeps its column count.
+// Builds one row field by field. Quoted values have their double quotes
+// doubled; a bare value that a reader would split or end early is quoted the
+// same way, so every row keeps its column count.
 class RowBuilder {
  public:
+  explicit RowBuilder(const FileForm& file) : file_(file) {}
+
   void add(FieldForm form, std::string_view value) {
-    if (!first_) row_ += ',';
+    if (!first_) row_ += file_.separator;
     first_ = false;
     switch (form) {
       case FieldForm::bare:
-        if (containsText(value, ",") || containsText(value, "\"") || containsText(value, "\r") ||
-            containsText(value, "\n")) {
+        if (containsText(value, std::string_view(&file_.separator, 1)) ||
+            containsText(value, "\"") || containsText(value, "\r") || containsText(value, "\n")) {
           enclose(replaceAll(value, "\"", "\"\""));
         } else {
           row_ += value;
@@ -35,7 +38,7 @@ class RowBuilder {
   }
 
   std::string finish() {
-    row_ += "\r\n";
+    row_ += file_.lineEnd;
     return std::move(row_);
   }
 
@@ -46,6 +49,7 @@ class RowBuilder {
     row_ += '"';
   }
 
+  const FileForm& file_;
   bool first_ = true;
   std::string row_;
 };
@@ -53,9 +57,11 @@ class RowBuilder {
 std::string headerLine(const PackageLayout& layout, HeaderLine line) {
   std::string text;
   for (size_t i = 0; i < layout.columns.size(); ++i) {
-    if (i > 0) text += ',';
+    if (line == HeaderLine::versionAlone && i > 0) break;
+    if (i > 0) text += layout.file.separator;
     switch (line) {
       case HeaderLine::version:
+      case HeaderLine::versionAlone:
         if (i == 0) text += "version 1.00";
         break;
       case HeaderLine::names:
@@ -66,7 +72,7 @@ std::string headerLine(const PackageLayout& layout, HeaderLine line) {
         break;
     }
   }
-  text += "\r\n";
+  text += layout.file.lineEnd;
   return text;
 }
 
@@ -81,8 +87,9 @@ std::string packageHeader(PackageFormat format) {
 
 std::string packageRow(const ItemRecord& item, PackageFormat format, std::string_view mallHost) {
   const RowContext context{.mallHost = mallHost};
-  RowBuilder row;
-  for (const PackageColumn& column : packageLayout(format).columns) {
+  const PackageLayout& layout = packageLayout(format);
+  RowBuilder row(layout.file);
+  for (const PackageColumn& column : layout.columns) {
     row.add(column.writer.form, fieldValue(column, item, context));
   }
   return row.finish();
@@ -90,8 +97,12 @@ std::string packageRow(const ItemRecord& item, PackageFormat format, std::string
 
 bool writePackageFile(const std::filesystem::path& file, PackageFormat format,
                       std::string_view rows, std::string* error) {
-  std::string bytes = packageHeader(format);
-  bytes += rows;
+  std::string text = packageHeader(format);
+  text += rows;
+  if (packageLayout(format).file.encoding == FileEncoding::gbk) {
+    return writeFileAtomically(file, text, error);
+  }
+  const std::string bytes = "\xFF\xFE" + gbkToUtf16Le(text);
   return writeFileAtomically(file, bytes, error);
 }
 

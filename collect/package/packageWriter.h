@@ -1,8 +1,10 @@
 #pragma once
-// The data package CSV in the Taobao Assistant 4.X and 5.X layouts: GBK,
-// CR LF, well formed per RFC 4180, its header and rows made from the layout's
-// column table (packageLayouts.h). Pure functions except writePackageFile;
-// all thread-safe.
+// The data package file, its header and rows made from the layout's column
+// table (packageLayouts.h): in the Taobao Assistant 4.X and 5.X layouts a CSV
+// file in GBK with CR LF, well formed per RFC 4180; in layout 67 the same
+// quoting with TAB between fields and LF after each line, written as
+// UTF-16LE behind a byte-order mark. Headers and rows are GBK text until the
+// file is written. Pure functions except writePackageFile; all thread-safe.
 
 #include <filesystem>
 #include <string>
@@ -13,19 +15,20 @@
 
 namespace shopmover {
 
-// The header lines of the layout, CR LF included.
+// The header lines of the layout, line ends included.
 std::string packageHeader(PackageFormat format);
 
-// One package row, CR LF included. Values go in as the record holds them
-// (the content rules have prepared them); a quoted column has its double
+// One package row, its line end included. Values go in as the record holds
+// them (the content rules have prepared them); a quoted column has its double
 // quotes doubled, except the description, whose quotes the cleaning already
-// doubled; a bare column is quoted only when its value holds a comma, a
+// doubled; a bare column is quoted only when its value holds the separator, a
 // double quote, CR or LF. `mallHost` makes the item link of layout 4.
 std::string packageRow(const ItemRecord& item, PackageFormat format, std::string_view mallHost);
 
-// Writes header + rows (concatenated packageRow texts) to `file` in one piece
-// through a temporary file, so a failed write leaves any previous file whole.
-// On failure returns false with the reason (UTF-8) in `error`.
+// Writes header + rows (concatenated packageRow texts) to `file` in one piece,
+// in the layout's encoding, through a temporary file, so a failed write
+// leaves any previous file whole. On failure returns false with the reason
+// (UTF-8) in `error`.
 bool writePackageFile(const std::filesystem::path& file, PackageFormat format,
                       std::string_view rows, std::string* error = nullptr);
 

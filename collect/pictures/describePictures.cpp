@@ -95,7 +95,9 @@ class DescriptionRun {
           folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
       if (!writePictureFile(file, bytes)) return false;
       item_.pictureFiles.push_back(file);
-      replaceAddress(matched, fileUrl(file));
+      const std::string reference = fileUrl(file);
+      replaceAddress(matched, reference);
+      item_.descriptionPictures.push_back({reference, matched.scheme + matched.rest});
       return true;
     };
     if (tryToStore()) return;

@@ -13,6 +13,14 @@ namespace {
 
 bool isLayout4(PackageFormat format) { return format == PackageFormat::assistant4; }
 
+// "|", the web address where the layout carries it, and the closing ";".
+std::string entryEnd(PackageFormat format, std::string_view address) {
+  std::string end = "|";
+  if (format == PackageFormat::assistant67) end += address;
+  end += ';';
+  return end;
+}
+
 std::string progress(long long done, long long total) {
   return formatInteger(done) + "/" + formatInteger(total);
 }
@@ -53,10 +61,10 @@ int storeListedPictures(ItemRecord& item, const XmlDocument& reply, const Pictur
       continue;
     }
     ++stored;
-    item.pictures +=
-        list.withProperties
-            ? propertyPictureEntry(name, reply.valueAt(picture + "/properties"), job.format)
-            : mainPictureEntry(name, stored, job.format);
+    item.pictures += list.withProperties
+                         ? propertyPictureEntry(name, reply.valueAt(picture + "/properties"),
+                                                job.format, address)
+                         : mainPictureEntry(name, stored, job.format, address);
     item.pictureFiles.push_back(file);
   }
   job.worker.log(gbk("  下载完毕 第：" + itemProgress + "  个宝贝   " + kind + "！\r\n"));
@@ -74,20 +82,22 @@ bool writePictureFile(const std::string& gbkPath, std::string_view bytes) {
   return !file.fail();
 }
 
-std::string mainPictureEntry(std::string_view name, int number, PackageFormat format) {
+std::string mainPictureEntry(std::string_view name, int number, PackageFormat format,
+                             std::string_view address) {
   std::string entry(name);
   entry += isLayout4(format) ? ":0:" : ":1:";
   entry += formatInteger(number - 1);
-  entry += ":|;";
+  entry += ':';
+  entry += entryEnd(format, address);
   return entry;
 }
 
 std::string propertyPictureEntry(std::string_view name, std::string_view properties,
-                                 PackageFormat format) {
+                                 PackageFormat format, std::string_view address) {
   std::string entry(name);
   entry += isLayout4(format) ? ":1:0:" : ":2:0:";
   entry += properties;
-  entry += "|;";
+  entry += entryEnd(format, address);
   return entry;
 }
 

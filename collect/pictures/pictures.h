@@ -54,16 +54,19 @@ struct PictureJob {
 // not be written. `gbkPath` is a GBK path text.
 bool writePictureFile(const std::string& gbkPath, std::string_view bytes);
 
-// The picture text entries of layouts 4 and 5.
-std::string mainPictureEntry(std::string_view name, int number, PackageFormat format);
+// The picture text entries: "NAME:1:i:|;" and "NAME:2:0:pid:vid|;" (layout
+// 4 marks them ":0:" and ":1:0:"). Layout 67 writes the picture's web
+// `address` after the "|".
+std::string mainPictureEntry(std::string_view name, int number, PackageFormat format,
+                             std::string_view address);
 std::string propertyPictureEntry(std::string_view name, std::string_view properties,
-                                 PackageFormat format);
+                                 PackageFormat format, std::string_view address);
 
 // Stores the pictures of the description's image tags, then of its
 // background attributes, and rewrites `item.desc` accordingly. A reference is
-// rewritten to the local file only once the file was written; a picture that
-// cannot be stored is kept, removed, or fetched once more and then removed,
-// by the failure policy.
+// rewritten to the local file only once the file was written (and noted in
+// `item.descriptionPictures`); a picture that cannot be stored is kept,
+// removed, or fetched once more and then removed, by the failure policy.
 void describePictures(ItemRecord& item, const PictureJob& job);
 
 // Empties `item.pictures`, stores every main picture of the reply and adds

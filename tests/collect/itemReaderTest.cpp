@@ -38,6 +38,19 @@ TEST(ReadItemBasics, ListsSkusInDocumentOrderWithAClosingSemicolon) {
   EXPECT_EQ(item.skus, "10.00:1:A:1:1;20.00:2::1:2;30.00:3:C:1:3;;");
 }
 
+TEST(ReadItemBasics, ReadsTheSellingPointAndCountsTheSkus) {
+  const ItemRecord item = readItemBasics(
+      *replyOf(std::string(kThreeSkus) + "<sell_point>两件包邮\t&quot;现货&quot;</sell_point>"),
+      RunOptions{}, PackageFormat::assistant67);
+  // Plain text: the reply's references are decoded.
+  EXPECT_EQ(item.sell_point, gbk("两件包邮\t\"现货\""));
+  EXPECT_EQ(item.skuCount, 3);
+  const ItemRecord plain =
+      readItemBasics(*replyOf("<title>t</title>"), RunOptions{}, PackageFormat::assistant67);
+  EXPECT_EQ(plain.sell_point, "");
+  EXPECT_EQ(plain.skuCount, 0);
+}
+
 TEST(ReadItemBasics, AdjustsEverySkuAndTheItemPriceOnce) {
   Settings settings;
   settings.adjustPrice = true;

@@ -75,6 +75,21 @@ TEST(ItemRequest, AnIdHoldingQueryCharactersCannotAddAParameter) {
   EXPECT_TRUE(url.ends_with("&sign=" + upperMd5(base))) << url;
 }
 
+TEST(ItemRequest, Layout67AlsoAsksForTheSellingPoint) {
+  EXPECT_EQ(itemFieldsFor(PackageFormat::assistant4), kFieldsList);
+  EXPECT_EQ(itemFieldsFor(PackageFormat::assistant5), kFieldsList);
+  const std::string fields67 = itemFieldsFor(PackageFormat::assistant67);
+  EXPECT_EQ(fields67, "sell_point," + std::string(kFieldsList));
+
+  const auto now = utc(2020y / 1 / 1, 0, 0, 0);
+  const std::string url = itemRequestUrl("gw", "7", "key", "secret", now, fields67);
+  EXPECT_NE(url.find("&fields=sell_point%2Cprop_img.url%2C"), std::string::npos) << url;
+  const std::string base = std::string("secret") + "app_keykey" + "fields" + fields67 +
+                           "formatxml" + "methodtaobao.item.get" + "num_iid7" + "sign_methodmd5" +
+                           "timestamp2020-01-01 08:00:00" + "v2.0" + "secret";
+  EXPECT_TRUE(url.ends_with("&sign=" + upperMd5(base))) << url;
+}
+
 TEST(ItemRequest, CannotBeBuiltWithoutKeyOrSecret) {
   EXPECT_EQ(itemRequestUrl("gw", "1", "", "secret"), "");
   EXPECT_EQ(itemRequestUrl("gw", "1", "key", ""), "");

@@ -152,6 +152,31 @@ TEST_F(PicturesTest, PictureTextAndFilesInBothLayouts) {
   }
 }
 
+TEST_F(PicturesTest, Layout67WritesEachPicturesWebAddressAfterTheBar) {
+  XmlDocument reply;
+  ASSERT_TRUE(reply.load(
+      "<item_get_response><item><item_imgs>"
+      "<item_img><url>https://p.test/1.jpg</url></item_img>"
+      "<item_img><url>https://p.test/gone.jpg</url></item_img>"
+      "<item_img><url>http://p.test/2.jpg</url></item_img></item_imgs>"
+      "<prop_imgs><prop_img><properties>1627207:28320</properties>"
+      "<url>https://p.test/3.png</url></prop_img></prop_imgs></item></item_get_response>"));
+  worker_.serve("https://p.test/1.jpg", {kJpeg});
+  worker_.serve("http://p.test/2.jpg", {kJpeg});
+  worker_.serve("https://p.test/3.png", {kPng});
+
+  const PictureJob layout67 = job(PictureFailurePolicy::keep, PackageFormat::assistant67);
+  EXPECT_EQ(mainPictures(item_, reply, layout67), 1);
+  EXPECT_EQ(propertyPictures(item_, reply, layout67), 0);
+
+  const std::vector<std::string> entries = splitText(item_.pictures, ";");
+  ASSERT_EQ(entries.size(), 4u) << item_.pictures;  // three entries and the empty end
+  EXPECT_EQ(entries[0].substr(32), ":1:0:|https://p.test/1.jpg");
+  EXPECT_EQ(entries[1].substr(32), ":1:1:|http://p.test/2.jpg");
+  EXPECT_EQ(entries[2].substr(32), ":2:0:1627207:28320|https://p.test/3.png");
+  EXPECT_EQ(entries[3], "");
+}
+
 TEST_F(PicturesTest, MainPicturesAreNumberedWithoutTheOnesLeftOut) {
   XmlDocument reply;
   ASSERT_TRUE(
@@ -206,6 +231,25 @@ TEST_F(PicturesTest, DescriptionPicturesPointAtTheirLocalFiles) {
   EXPECT_EQ(worker_.lines, (std::vector<std::string>{
                                line("  正在下载第:", " 1/3"), line("  正在下载第:", " 2/3"),
                                line("  正在下载第:", " 3/3"), line("  正在下载第:", " 1/1")}));
+}
+
+TEST_F(PicturesTest, StoredDescriptionPicturesKeepTheAddressTheirReferenceReplaced) {
+  const std::string a = "img.taobao.com/a.jpg";
+  const std::string b = "img.taobao.com/b.png";
+  const std::string lost = "img.taobao.com/lost.jpg";
+  item_.desc = "<IMG src=\"\"//" + a + "\"\"><img src=\"\"HTTPS://" + b +
+               "\"\"><img src=\"\"http://" + lost + "\"\">";
+  worker_.serve("https://" + a, {kJpeg});
+  worker_.serve("https://" + b, {kPng});
+
+  describePictures(item_, job(PictureFailurePolicy::keep));
+
+  // The picture that could not be stored keeps its address in the description.
+  ASSERT_EQ(item_.descriptionPictures.size(), 2u);
+  EXPECT_EQ(item_.descriptionPictures[0].localReference, reference(a, "jpg"));
+  EXPECT_EQ(item_.descriptionPictures[0].address, "//" + a);
+  EXPECT_EQ(item_.descriptionPictures[1].localReference, reference(b, "png"));
+  EXPECT_EQ(item_.descriptionPictures[1].address, "HTTPS://" + b);
 }
 
 TEST_F(PicturesTest, PictureOfNoKnownTypeIsNamedAlikeInTheDescriptionAndOnDisk) {

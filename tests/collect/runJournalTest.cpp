@@ -136,6 +136,8 @@ TEST(RunJournal, IdentitiesDifferInTheListAndInTheOptionsThatShapeRows) {
   };
   Settings layout4 = settings;
   layout4.packageFormat = PackageFormat::assistant4;
+  Settings layout67 = settings;
+  layout67.packageFormat = PackageFormat::assistant67;
   Settings stock = settings;
   stock.uniformStock = true;
   stock.stockCount = "9";
@@ -149,6 +151,7 @@ TEST(RunJournal, IdentitiesDifferInTheListAndInTheOptionsThatShapeRows) {
       {"an item more", runIdentity({items[0], items[1], {"c", "103"}}, settings, "mall"),
        "宝贝列表与上次采集时不同（上次 2 个宝贝，现在 3 个）"},
       {"layout", runIdentity(items, layout4, "mall"), "选项“数据包格式”与上次采集时不同"},
+      {"layout 67", runIdentity(items, layout67, "mall"), "选项“数据包格式”与上次采集时不同"},
       {"stock", runIdentity(items, stock, "mall"), "选项“统一库存”与上次采集时不同"},
       {"replacement", runIdentity(items, replaced, "mall"), "选项“替换词”与上次采集时不同"},
       {"pictures", runIdentity(items, pictures, "mall"), "选项“下载描述图片”与上次采集时不同"},

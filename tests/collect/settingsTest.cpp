@@ -86,6 +86,7 @@ TEST_F(SettingsFile, PolicyAndLayoutFollowTheirStoredDigits) {
   }
   for (const auto& [type, format] :
        {std::pair{"4", PackageFormat::assistant4}, std::pair{"5", PackageFormat::assistant5},
+        std::pair{"67", PackageFormat::assistant67}, std::pair{"6", PackageFormat::assistant5},
         std::pair{"abc", PackageFormat::assistant5}}) {
     writeFile(std::string("[SAVE]\r\ntype=") + type + "\r\n");
     EXPECT_EQ(loaded().packageFormat, format) << type;
@@ -126,6 +127,19 @@ TEST_F(SettingsFile, SavesReplacementTargetsCrosswiseAndReadsThemBack) {
   EXPECT_EQ(back.replaceFrom, settings.replaceFrom);
   EXPECT_EQ(back.replaceTo, settings.replaceTo);
   EXPECT_EQ(back.packageFormat, PackageFormat::assistant4);
+}
+
+TEST_F(SettingsFile, SavesEachLayoutAsItsNumberAndReadsItBack) {
+  for (const auto& [format, type] :
+       {std::pair{PackageFormat::assistant4, "4"}, std::pair{PackageFormat::assistant5, "5"},
+        std::pair{PackageFormat::assistant67, "67"}}) {
+    Settings settings;
+    settings.pictureFailurePolicy = PictureFailurePolicy::keep;
+    settings.packageFormat = format;
+    ASSERT_EQ(saveSettings(file_, settings).outcome, SettingsSaveOutcome::saved);
+    EXPECT_EQ(readIniValue(file_, "SAVE", "type"), type);
+    EXPECT_EQ(loaded().packageFormat, format) << type;
+  }
 }
 
 TEST_F(SettingsFile, SavingWithoutPolicyWritesOnlyTheFourCheckBoxes) {

@@ -9,6 +9,7 @@
 #include "platform/codePage.h"
 #include "simRun.h"
 #include "itemlist/listFile.h"
+#include "tests/support/strictCsv.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {
@@ -67,6 +68,17 @@ TEST_F(CliTest, CollectOverAnOldPackageRemovesItsOldPicturesFirst) {
   EXPECT_EQ(packageRows(package).size(), 6u);
   EXPECT_FALSE(fs::exists(pictures / "0123456789abcdef.tbi"));
   EXPECT_TRUE(fs::exists(pictures / "notes.txt"));
+}
+
+TEST_F(CliTest, CollectTakesTheLayoutFromTheOptionsFile) {
+  ASSERT_TRUE(writeFileAtomically(home_ / "options" / "options.ini", "[SAVE]\r\ntype=67\r\n"));
+  const fs::path package = folder_.path() / "shop.csv";
+  const CliResult result = runCli(home_, collectArguments(list_, package));
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const auto records = readUtf16TabStrictly(package);
+  ASSERT_TRUE(records.has_value());
+  ASSERT_EQ(records->size(), 3u + 6u);
+  for (size_t row = 1; row < records->size(); ++row) EXPECT_EQ((*records)[row].size(), 67u);
 }
 
 TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStart) {

@@ -1,17 +1,23 @@
 // The collect page around a run: which buttons work while it goes, the
 // empty list, the progress of a new run, the completion window, the question
-// before a package is overwritten, and adding with Enter.
+// before a package is overwritten, adding with Enter, and the layout the
+// configuration page chose.
 
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
+#include <QRadioButton>
 #include <QTest>
 #include <filesystem>
+#include <set>
 
+#include "app/ConfigPage.h"
+#include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "collectPageFixture.h"
 #include "net/curlGlobal.h"
 #include "platform/atomicFile.h"
+#include "tests/support/strictCsv.h"
 
 using namespace shopmover;
 using guitest::click;
@@ -251,6 +257,51 @@ class CollectRunTest : public QObject {
     QTest::keyClick(fixture.page.addressBox(), Qt::Key_Return);
     QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
     QCOMPARE(fixture.column(0, 3), QString::fromStdString(item.id));
+  }
+
+  // The window's pages wired as the program wires them: the run takes its
+  // layout from what the configuration page saved.
+  void windowsRunWritesTheLayoutChosenOnTheConfigurationPage() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
+    ConfigPage* options = window.configPage();
+    options->loadFromFile();
+    CollectPage* page = window.collectPage();
+    page->setUp({servicesOf(sim, PageFixture::kTimeLimitSeconds), loadPresetKeys(sim.baseUrl()),
+                 guitest::pathOf(home), [options] { return options->currentSettings(); }});
+    window.show();
+
+    options->findChild<QRadioButton*>(QStringLiteral("packageFormat67"))->setChecked(true);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(options->findChild<QPushButton*>(QStringLiteral("saveSettings")));
+    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
+
+    std::vector<ItemListRow> rows;
+    for (size_t i = 0; i < 3; ++i) {
+      const sim::SimItem& item = sim.catalogue().items.at(i);
+      rows.push_back({item.title, item.price, sim.itemPageAddress(item.id), item.id});
+    }
+    page->listModel()->replaceRows(rows);
+    const std::filesystem::path package = guitest::pathOf(home) / "pack.csv";
+    page->setPackagePath(package.string());
+    click(page->startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(page->completionWindow() != nullptr, 30000);
+
+    const auto records = readUtf16TabStrictly(package);
+    QVERIFY(records.has_value());
+    QCOMPARE(records->size(), size_t{3 + 3});
+    QCOMPARE(records->at(0), std::vector<std::string>{"version 1.00"});
+    for (size_t row = 1; row < records->size(); ++row) {
+      QCOMPARE(records->at(row).size(), size_t{67});
+    }
+    QCOMPARE(records->at(1).at(53), std::string("wireless_desc"));
+    // The rows stand in the order the items finished.
+    std::set<std::string> ids;
+    for (size_t row = 3; row < records->size(); ++row) ids.insert(records->at(row).at(36));
+    std::set<std::string> listed;
+    for (const ItemListRow& row : rows) listed.insert(row.id);
+    QCOMPARE(ids, listed);
   }
 };
 

@@ -250,6 +250,28 @@ class ConfigPageTest : public QObject {
     QCOMPARE(fixture.page->currentSettings().packageFormat, PackageFormat::assistant4);
   }
 
+  void layout67IsOfferedBesideTheOthersAndKeptAsType67() {
+    PageFixture fixture;
+    fixture.page->loadFromFile();
+    auto* layout67 = fixture.control<QRadioButton>("packageFormat67");
+    QCOMPARE(layout67->text(), QStringLiteral("生成淘宝助理新版数据（67列）"));
+    fixture.policy()->setCurrentIndex(0);
+    layout67->setChecked(true);
+    QVERIFY(!fixture.control<QRadioButton>("packageFormat5")->isChecked());
+    fixture.save();
+    QCOMPARE(savedMessage(), QStringLiteral("已经保存！"));
+    QCOMPARE(fixture.stored("SAVE", "type"), QStringLiteral("67"));
+    QCOMPARE(fixture.page->currentSettings().packageFormat, PackageFormat::assistant67);
+
+    ConfigPage reloaded(fixture.optionsFile);
+    reloaded.loadFromFile();
+    QVERIFY(reloaded.findChild<QRadioButton*>(QStringLiteral("packageFormat67"))->isChecked());
+    QVERIFY(!reloaded.findChild<QRadioButton*>(QStringLiteral("packageFormat4"))->isChecked());
+    QVERIFY(!reloaded.findChild<QRadioButton*>(QStringLiteral("packageFormat5"))->isChecked());
+    QCOMPARE(reloaded.currentSettings().packageFormat, PackageFormat::assistant67);
+    QVERIFY(!reloaded.hasUnsavedChanges());
+  }
+
   void pageListsEveryChoiceInOrder() {
     PageFixture fixture;
     QComboBox* policy = fixture.policy();

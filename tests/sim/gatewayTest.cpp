@@ -8,6 +8,7 @@
 
 #include "platform/codePage.h"
 #include "sim/SimServer.h"
+#include "sim/gatewayXml.h"
 #include "simClient.h"
 #include "text/gbkText.h"
 
@@ -93,6 +94,15 @@ TEST(SimGateway, AnswersASignedItemRequestWithTheItemInUtf8Xml) {
   EXPECT_TRUE(containsText(desc, "&amp;nbsp;"));
   EXPECT_FALSE(containsText(desc, "<"));
   EXPECT_FALSE(containsText(desc, ">"));
+}
+
+TEST(SimGateway, AnswersTheSellingPointOnlyWhenAskedForIt) {
+  const Catalogue catalogue = generateCatalogue(CatalogueShape{});
+  const SimItem& item = catalogue.items[1];
+  ASSERT_EQ(item.sellPoint, gbk("\"爆款\"\t限时特惠"));
+  const std::string asked = itemGetResponse(item, requestedFields("title, sell_point"));
+  EXPECT_EQ(utf8ToGbk(elementText(asked, "sell_point")), gbk("&quot;爆款&quot;\t限时特惠"));
+  EXPECT_FALSE(containsText(itemGetResponse(item, requestedFields(kFields)), "sell_point"));
 }
 
 TEST(SimGateway, RefusesBadSignaturesUnknownKeysExhaustedKeysAndMissingItems) {

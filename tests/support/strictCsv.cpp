@@ -4,6 +4,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/codePage.h"
@@ -74,8 +75,8 @@ enum class State {
 // translation.
 class StrictCsvReader {
  public:
-  // Python's csv.field_size_limit(), in characters.
-  static constexpr size_t kFieldLimit = 131072;
+  StrictCsvReader(char delimiter, size_t fieldLimit)
+      : delimiter_(delimiter), fieldLimit_(fieldLimit) {}
 
   // False when the character is refused; refusal() says why.
   bool read(std::string_view character) {
@@ -95,12 +96,12 @@ class StrictCsvReader {
           state_ = State::quotedField;
           return true;
         }
-        if (c == ',') return endField(State::fieldStart);
+        if (c == delimiter_) return endField(State::fieldStart);
         state_ = State::plainField;
         return add(character);
       case State::plainField:
         if (newline) return endField(State::lineBreak);
-        if (c == ',') return endField(State::fieldStart);
+        if (c == delimiter_) return endField(State::fieldStart);
         return add(character);  // a quote here is taken as it is
       case State::quotedField:
         if (c == '"') {
@@ -113,9 +114,9 @@ class StrictCsvReader {
           state_ = State::quotedField;
           return add(character);
         }
-        if (c == ',') return endField(State::fieldStart);
+        if (c == delimiter_) return endField(State::fieldStart);
         if (newline) return endField(State::lineBreak);
-        refusal_ = "',' expected after '\"'";
+        refusal_ = std::string("'") + delimiter_ + "' expected after '\"'";
         return false;
       case State::lineBreak:
         return true;  // the LF of a CR LF
@@ -143,8 +144,8 @@ class StrictCsvReader {
 
  private:
   bool add(std::string_view character) {
-    if (++fieldCharacters_ > kFieldLimit) {
-      refusal_ = "field larger than field limit (" + std::to_string(kFieldLimit) + ")";
+    if (++fieldCharacters_ > fieldLimit_) {
+      refusal_ = "field larger than field limit (" + std::to_string(fieldLimit_) + ")";
       return false;
     }
     field_ += character;
@@ -159,6 +160,8 @@ class StrictCsvReader {
     return true;
   }
 
+  const char delimiter_;
+  const size_t fieldLimit_;
   State state_ = State::recordStart;
   std::string field_;
   size_t fieldCharacters_ = 0;
@@ -167,14 +170,57 @@ class StrictCsvReader {
   std::string refusal_;
 };
 
-}  // namespace
+// Bytes of the UTF-8 character at `pos` of text this file decoded itself.
+size_t utf8CharacterLength(std::string_view text, size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
 
-CsvReading readCsvText(std::string_view text) {
-  StrictCsvReader reader;
+struct Decoding {
+  std::string utf8;
+  std::string refusal;
+};
+
+// UTF-16LE behind its byte-order mark, as Python's "utf-16" codec decodes it
+// in strict mode: a surrogate must be one of a pair, and nothing may be left
+// over at the end.
+Decoding decodeUtf16(std::string_view bytes) {
+  if (!bytes.starts_with("\xFF\xFE")) return {{}, "no UTF-16LE byte-order mark"};
+  Decoding decoding;
+  const auto unitAt = [&](size_t pos) {
+    return char32_t(static_cast<unsigned char>(bytes[pos]) |
+                    static_cast<unsigned char>(bytes[pos + 1]) << 8);
+  };
+  for (size_t pos = 2; pos < bytes.size(); pos += 2) {
+    if (pos + 1 == bytes.size()) return {{}, "truncated data at byte " + std::to_string(pos)};
+    char32_t unit = unitAt(pos);
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return {{}, "illegal UTF-16 surrogate at byte " + std::to_string(pos)};
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const bool paired =
+          pos + 3 < bytes.size() && unitAt(pos + 2) >= 0xDC00 && unitAt(pos + 2) <= 0xDFFF;
+      if (!paired) return {{}, "illegal UTF-16 surrogate at byte " + std::to_string(pos)};
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(pos + 2) - 0xDC00);
+      pos += 2;
+    }
+    appendUtf8(decoding.utf8, unit);
+  }
+  return decoding;
+}
+
+// The records of `text`, whose characters `characterLength` finds (0 where
+// the bytes are no character of `encoding`).
+CsvReading readRecords(std::string_view text, char delimiter, size_t fieldLimit,
+                       size_t (*characterLength)(std::string_view, size_t),
+                       std::string_view encoding) {
+  StrictCsvReader reader(delimiter, fieldLimit);
   size_t line = 1;
   for (size_t pos = 0; pos < text.size();) {
-    const size_t length = gbkCharacterLength(text, pos);
-    if (length == 0) return {{}, "not GBK at byte " + std::to_string(pos)};
+    const size_t length = characterLength(text, pos);
+    if (length == 0) {
+      return {{}, "not " + std::string(encoding) + " at byte " + std::to_string(pos)};
+    }
     if (!reader.read(text.substr(pos, length))) {
       return {{}, "line " + std::to_string(line) + ": " + reader.refusal()};
     }
@@ -192,20 +238,66 @@ CsvReading readCsvText(std::string_view text) {
   return {std::move(reader.records()), {}};
 }
 
-std::optional<std::vector<std::vector<std::string>>> readCsvStrictly(
-    const std::filesystem::path& file) {
+using Records = std::vector<std::vector<std::string>>;
+
+// The records `read` gives for the bytes of `file`; nothing, and a test
+// failure, when the file cannot be read or the reader refuses it.
+std::optional<Records> readFileStrictly(const std::filesystem::path& file,
+                                        const std::function<CsvReading(std::string_view)>& read) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "cannot read " << file;
     return std::nullopt;
   }
-  const std::string text(std::istreambuf_iterator<char>(in), {});
-  CsvReading reading = readCsvText(text);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  CsvReading reading = read(bytes);
   if (!reading.refusal.empty()) {
     ADD_FAILURE() << file << ": " << reading.refusal;
     return std::nullopt;
   }
   return std::move(reading.records);
+}
+
+}  // namespace
+
+CsvReading readCsvText(std::string_view text, size_t fieldLimit) {
+  return readRecords(text, ',', fieldLimit, gbkCharacterLength, "GBK");
+}
+
+CsvReading readUtf16TabText(std::string_view bytes, size_t fieldLimit) {
+  Decoding decoding = decodeUtf16(bytes);
+  if (!decoding.refusal.empty()) return {{}, decoding.refusal};
+  return readRecords(decoding.utf8, '\t', fieldLimit, utf8CharacterLength, "UTF-8");
+}
+
+std::optional<Records> readCsvStrictly(const std::filesystem::path& file, size_t fieldLimit) {
+  return readFileStrictly(file,
+                          [&](std::string_view bytes) { return readCsvText(bytes, fieldLimit); });
+}
+
+std::optional<Records> readUtf16TabStrictly(const std::filesystem::path& file, size_t fieldLimit) {
+  return readFileStrictly(
+      file, [&](std::string_view bytes) { return readUtf16TabText(bytes, fieldLimit); });
+}
+
+std::string utf16LeFileBytes(std::string_view utf8) {
+  std::string bytes = "\xFF\xFE";
+  for (size_t pos = 0; pos < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[pos]);
+    const size_t length = utf8CharacterLength(utf8, pos);
+    char32_t unit = length == 1 ? lead : lead & (0xFF >> (length + 1));
+    for (size_t i = 1; i < length; ++i) unit = unit << 6 | (utf8[pos + i] & 0x3F);
+    pos += length;
+    if (unit >= 0x10000) {
+      const char32_t high = 0xD800 + ((unit - 0x10000) >> 10);
+      bytes += char(high & 0xFF);
+      bytes += char(high >> 8);
+      unit = 0xDC00 + ((unit - 0x10000) & 0x3FF);
+    }
+    bytes += char(unit & 0xFF);
+    bytes += char(unit >> 8);
+  }
+  return bytes;
 }
 
 }  // namespace shopmover

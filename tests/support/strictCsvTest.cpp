@@ -6,6 +6,7 @@ namespace shopmover {
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
+using namespace std::string_literals;
 
 TEST(StrictCsvTest, ReadsRecordsAsTheStandardReaderDoes) {
   struct Case {
@@ -60,6 +61,69 @@ TEST(StrictCsvTest, RefusesWhatTheStandardReaderRefuses) {
     EXPECT_EQ(reading.refusal, c.refusal) << c.name;
     EXPECT_TRUE(reading.records.empty()) << c.name;
   }
+}
+
+TEST(StrictCsvTest, ReadsUtf16TabTextAsTheStandardReaderDoes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Records records;
+  };
+  const Case cases[] = {
+      {"LF line ends", utf16LeFileBytes("a\tb\nc\td\n"), {{"a", "b"}, {"c", "d"}}},
+      {"Chinese, empty fields and commas",
+       utf16LeFileBytes("宝贝\t\ta,b\n"),
+       {{"宝贝", "", "a,b"}}},
+      {"TAB, quotes and line ends inside quotes",
+       utf16LeFileBytes("\"a\tb\"\t\"say \"\"hi\"\"\"\t\"1\r\n2\"\n"),
+       {{"a\tb", "say \"hi\"", "1\r\n2"}}},
+      {"a pair of surrogates", "\xFF\xFE\x3D\xD8\x00\xDE"s, {{"\xF0\x9F\x98\x80"}}},
+      {"nothing behind the mark", "\xFF\xFE", {}},
+  };
+  for (const Case& c : cases) {
+    const CsvReading reading = readUtf16TabText(c.bytes);
+    EXPECT_EQ(reading.refusal, "") << c.name;
+    EXPECT_EQ(reading.records, c.records) << c.name;
+  }
+}
+
+TEST(StrictCsvTest, RefusesUtf16TextTheStandardReaderRefuses) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"no byte-order mark", "a\0\t\0"s, "no UTF-16LE byte-order mark"},
+      {"the big-endian mark", "\xFE\xFF\0a"s, "no UTF-16LE byte-order mark"},
+      {"an odd byte at the end",
+       "\xFF\xFE"
+       "a\0b"s,
+       "truncated data at byte 4"},
+      {"a lone high surrogate",
+       "\xFF\xFE"
+       "a\0\x3D\xD8"
+       "b\0"s,
+       "illegal UTF-16 surrogate at byte 4"},
+      {"a lone low surrogate", "\xFF\xFE\x00\xDE"s, "illegal UTF-16 surrogate at byte 2"},
+      {"text after a closing quote", utf16LeFileBytes("\"a\"b\tc"),
+       "line 1: '\t' expected after '\"'"},
+      {"the end inside quotes", utf16LeFileBytes("a\t\"b\n"), "unexpected end of data"},
+  };
+  for (const Case& c : cases) {
+    const CsvReading reading = readUtf16TabText(c.bytes);
+    EXPECT_EQ(reading.refusal, c.refusal) << c.name;
+    EXPECT_TRUE(reading.records.empty()) << c.name;
+  }
+  EXPECT_EQ(readUtf16TabText(utf16LeFileBytes("abc"), 2).refusal,
+            "line 1: field larger than field limit (2)");
+}
+
+TEST(StrictCsvTest, WritesUtf16LeFileBytes) {
+  EXPECT_EQ(utf16LeFileBytes("a\t店\n\xF0\x9F\x98\x80"),
+            "\xFF\xFE"
+            "a\0\t\0\x97\x5E\n\0\x3D\xD8\x00\xDE"s);
+  EXPECT_EQ(utf16LeFileBytes("\xC3\xA9"), "\xFF\xFE\xE9\x00"s);
 }
 
 TEST(StrictCsvTest, AFieldHoldsAtMost131072Characters) {

@@ -23,6 +23,17 @@ TEST(GbkTextTest, ConvertsBetweenGbkAndUtf8) {
   EXPECT_EQ(utf8ToGbk("x\xF0\x9F\x98\x80y"), "x?y");
 }
 
+TEST(GbkTextTest, ConvertsGbkToUtf16LittleEndian) {
+  using namespace std::string_literals;
+  // 店 U+5E97, 铺 U+94FA, € U+20AC (0x80 in code page 936).
+  EXPECT_EQ(gbkToUtf16Le(gbk("店铺") + "a\t\x80"),
+            "\x97\x5E\xFA\x94"
+            "a\0\t\0\xAC\x20"s);
+  // A lone lead byte at the end becomes the replacement character U+FFFD.
+  EXPECT_EQ(gbkToUtf16Le("a\xB5"), "a\0\xFD\xFF"s);
+  EXPECT_EQ(gbkToUtf16Le(""), "");
+}
+
 TEST(GbkTextTest, EveryGbkCharacterRoundTripsThroughUtf8) {
   size_t mapped = 0;
   for (int lead = 0x81; lead <= 0xFE; ++lead) {
@@ -135,6 +146,13 @@ TEST(GbkTextTest, TrimsBlanksAndOptionallyFullWidthBlanks) {
   // "\xB0\xA1" ends in A1 but is one character: the trim must not split it.
   EXPECT_EQ(trimBlanksAndFullWidth("x\xB0\xA1\xA1"), "x\xB0\xA1\xA1");
   EXPECT_EQ(trimBlanks("a\t"), "a\t");
+}
+
+TEST(GbkTextTest, TrimsBlanksOfAnyKind) {
+  const std::string full = "\xA1\xA1";
+  EXPECT_EQ(trimBlanksOfAnyKind("\r\n\t " + full + "a\tb" + full + " \n"), "a\tb");
+  EXPECT_EQ(trimBlanksOfAnyKind(full + "\t" + full), "");
+  EXPECT_EQ(trimBlanksOfAnyKind("\t\r\n"), "");
 }
 
 TEST(GbkTextTest, FieldBetweenTakesFirstOccurrences) {

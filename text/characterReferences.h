@@ -1,6 +1,8 @@
 #pragma once
-// The character references of a web page's text, as a page writes a title:
-// "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&nbsp;" and the numeric forms
+// The character references of a web page's text, as a page writes a title
+// or an item description: "&amp;", "&lt;", "&gt;", "&quot;", "&apos;",
+// "&nbsp;", the typographic quotes and ellipsis of the marketplace's
+// description editor ("&ldquo;", "&rdquo;", "&hellip;") and the numeric forms
 // "&#N;" and "&#xH;". Pure function; thread-safe. Texts are GBK.
 
 #include <string>

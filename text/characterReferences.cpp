@@ -1,4 +1,4 @@
-#include "sources/characterReferences.h"
+#include "text/characterReferences.h"
 
 #include <optional>
 
@@ -13,9 +13,11 @@ struct NamedReference {
   std::string_view text;
 };
 
-// A no-break space has no GBK form: a title shows it as a blank.
+// A no-break space has no GBK form: a title shows it as a blank. The
+// typographic names are UTF-8 here, GBK once converted.
 constexpr NamedReference kNamedReferences[] = {
-    {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "},
+    {"amp", "&"},  {"lt", "<"},    {"gt", ">"},    {"quot", "\""},  {"apos", "'"},
+    {"nbsp", " "}, {"ldquo", "“"}, {"rdquo", "”"}, {"hellip", "…"},
 };
 
 constexpr char32_t kLastCodePoint = 0x10FFFF;
@@ -50,31 +52,11 @@ std::optional<char32_t> numericCodePoint(std::string_view name) {
   return value;
 }
 
-std::string utf8Of(char32_t codePoint) {
-  std::string utf8;
-  if (codePoint < 0x80) {
-    utf8 += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    utf8 += static_cast<char>(0xC0 | (codePoint >> 6));
-    utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    utf8 += static_cast<char>(0xE0 | (codePoint >> 12));
-    utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    utf8 += static_cast<char>(0xF0 | (codePoint >> 18));
-    utf8 += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return utf8;
-}
-
 // The text the reference "&" + name + ";" stands for; nothing when it is
 // not a reference.
 std::optional<std::string> referencedText(std::string_view name) {
   for (const NamedReference& named : kNamedReferences) {
-    if (name == named.name) return std::string(named.text);
+    if (name == named.name) return gbk(named.text);
   }
   const std::optional<char32_t> codePoint = numericCodePoint(name);
   if (!codePoint) return std::nullopt;
@@ -85,7 +67,9 @@ std::optional<std::string> referencedText(std::string_view name) {
 
 std::string codePointText(char32_t codePoint) {
   if (codePoint == kNoBreakSpace) return " ";
-  return utf8ToGbk(utf8Of(codePoint));
+  std::string utf8;
+  appendUtf8(utf8, codePoint);
+  return utf8ToGbk(utf8);
 }
 
 std::string decodeCharacterReferences(std::string_view text) {

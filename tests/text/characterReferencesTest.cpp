@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sources/characterReferences.h"
+#include "text/characterReferences.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -16,6 +16,7 @@ TEST(DecodeCharacterReferences, DecodesEachReferenceOnce) {
       {gbk("情侣款&apos;经典&apos;"), gbk("情侣款'经典'")},
       {"&lt;b&gt; &quot;x&quot;", "<b> \"x\""},
       {"a&nbsp;b&#160;c&#xa0;d", "a b c d"},
+      {"&ldquo;x&rdquo;&hellip;", gbk("“x”…")},
       {"&amp;amp;", "&amp;"},
       {"&amp;lt;&lt;", "&lt;<"},
       {"&#20013;&#x6587;&#X6587;", gbk("中文文")},
