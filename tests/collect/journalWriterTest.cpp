@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "collect/journal/JournalWriter.h"
 #include "collect/journal/RunJournal.h"
+#include "tests/support/testFolder.h"
 
 namespace shopmover {
 namespace {
@@ -41,19 +41,12 @@ bool recorded(const fs::path& file, const ItemOutcome& outcome) {
 
 class JournalWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    ASSERT_TRUE(journal_.create(file_, identityOf(kItems), nullptr));
-  }
-  void TearDown() override {
-    journal_.close();
-    fs::remove_all(folder_);
-  }
+  void SetUp() override { ASSERT_TRUE(journal_.create(file_, identityOf(kItems), nullptr)); }
+  // The journal is closed before its folder goes: Windows keeps an open file.
+  void TearDown() override { journal_.close(); }
 
-  const fs::path folder_ =
-      fs::temp_directory_path() / ("journal-writer-test-" + std::to_string(getpid()));
-  const fs::path file_ = folder_ / "shop.csv.journal";
+  const TestFolder folder_;
+  const fs::path file_ = folder_.path() / "shop.csv.journal";
   RunJournal journal_;
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "collect/package/packageTarget.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -19,16 +19,8 @@ namespace fs = std::filesystem;
 
 class PackageTargetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("package-target-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  const TestFolder testFolder_;
+  const fs::path folder_ = testFolder_.path();
 };
 
 TEST_F(PackageTargetTest, MissingFoldersAreMadeAndLeftWithoutTheProbe) {

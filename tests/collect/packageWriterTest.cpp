@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,28 +12,13 @@
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "tests/support/strictCsv.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("collect-writer-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 ItemRecord fullItem() {
   ItemRecord item;
@@ -172,7 +156,7 @@ std::vector<std::string> expectedFields(const ItemRecord& item, PackageFormat fo
 }
 
 TEST(PackageFile, ReadsBackWholeWithQuotesCommasAndPlaceholdersInTheData) {
-  TempFolder folder;
+  TestFolder folder;
   ItemRecord awkward = fullItem();
   awkward.title = gbk("“新款” \"Pro\", 2件");
   awkward.cid = "1,2";
@@ -475,7 +459,7 @@ TEST(PackageFile, Layout67CarriesWhat5XCarriesInItsFirst45Columns) {
 }
 
 TEST(PackageFile, WithoutRowsHoldsTheHeaderAloneAndReplacesTheOldFile) {
-  TempFolder folder;
+  TestFolder folder;
   const fs::path file = folder.path() / "package.csv";
   ASSERT_TRUE(writeFileAtomically(file, std::string(10000, 'x')));
   ASSERT_TRUE(writePackageFile(file, PackageFormat::assistant5, ""));
@@ -485,7 +469,7 @@ TEST(PackageFile, WithoutRowsHoldsTheHeaderAloneAndReplacesTheOldFile) {
 }
 
 TEST(PackageFile, ReportsAFolderThatDoesNotExist) {
-  TempFolder folder;
+  TestFolder folder;
   std::string error;
   EXPECT_FALSE(writePackageFile(folder.path() / "missing" / "package.csv",
                                 PackageFormat::assistant4, "", &error));

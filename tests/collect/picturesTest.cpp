@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "collect/pictures/pictures.h"
 #include "platform/atomicFile.h"
 #include "platform/runDirectory.h"
+#include "tests/support/testFolder.h"
 #include "text/RegexMatcher.h"
 #include "text/XmlDocument.h"
 #include "text/gbkText.h"
@@ -48,15 +48,9 @@ const std::string kPng("\x89PNG\r\n\x1A\npng-bytes", 17);
 class PicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("pictures-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
     item_.title = gbk("连衣裙 A");
     item_.num_iid = "520000000001";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   PictureJob job(PictureFailurePolicy policy = PictureFailurePolicy::keep,
                  PackageFormat format = PackageFormat::assistant5) {
@@ -87,7 +81,8 @@ class PicturesTest : public ::testing::Test {
     return gbk(" 线程：2" + lead + "7/12 个宝贝 描述图片" + tail + "\r\n");
   }
 
-  fs::path folder_;
+  const TestFolder testFolder_;
+  const fs::path folder_ = testFolder_.path();
   ItemRecord item_;
   RunOptions settings_;
   FakeWorker worker_;

@@ -4,6 +4,7 @@
 
 #include "collect/journal/RunJournal.h"
 #include "platform/atomicFile.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -164,13 +165,8 @@ TEST(RunJournal, IdentitiesDifferInTheListAndInTheOptionsThatShapeRows) {
 
 class RunJournalFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  const fs::path folder_ = fs::temp_directory_path() / ("journal-test-" + std::to_string(getpid()));
+  const TestFolder testFolder_;
+  const fs::path folder_ = testFolder_.path();
   const fs::path file_ = folder_ / "shop.csv.journal";
 };
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "collect/options/Settings.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
+#include "tests/support/testFolder.h"
 #include "text/IniFile.h"
 #include "text/gbkText.h"
 
@@ -16,16 +16,6 @@ namespace fs = std::filesystem;
 
 class SettingsFile : public ::testing::Test {
  protected:
-  SettingsFile()
-      : runDirectory_(fs::temp_directory_path() /
-                      ("collect-settings-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        file_(optionsFilePath(runDirectory_)) {
-    fs::remove_all(runDirectory_);
-    fs::create_directories(runDirectory_);
-  }
-  ~SettingsFile() override { fs::remove_all(runDirectory_); }
-
   void writeFile(std::string_view utf8Text) {
     fs::create_directories(file_.parent_path());
     ASSERT_TRUE(writeFileAtomically(file_, gbk(utf8Text)));
@@ -36,8 +26,9 @@ class SettingsFile : public ::testing::Test {
     return settings;
   }
 
-  fs::path runDirectory_;
-  fs::path file_;
+  const TestFolder testFolder_;
+  const fs::path runDirectory_ = testFolder_.path();
+  const fs::path file_ = optionsFilePath(runDirectory_);
 };
 
 TEST_F(SettingsFile, MissingFileGivesEmptyOptionsPolicy3AndLayout5) {
@@ -232,9 +223,9 @@ TEST(SettingsProblemForRun, RefusesAUniformStockThatIsNoWholeNumberNamingIt) {
 }
 
 TEST(SaveSettings, UniformStockThatIsNoWholeNumberIsRefusedAndNothingWritten) {
-  const fs::path file = fs::temp_directory_path() / ("stock-" + std::to_string(::getpid())) /
-                        "options" / "options.ini";
-  fs::remove_all(file.parent_path().parent_path());
+  // A run directory that is not there yet.
+  const TestFolder folder;
+  const fs::path file = folder.path() / "run" / "options" / "options.ini";
   Settings settings;
   settings.pictureFailurePolicy = PictureFailurePolicy::remove;
   settings.uniformStock = true;
@@ -249,7 +240,6 @@ TEST(SaveSettings, UniformStockThatIsNoWholeNumberIsRefusedAndNothingWritten) {
   Settings loaded;
   loadSettings(file, loaded);
   EXPECT_EQ(loaded.stockCount, "50");
-  fs::remove_all(file.parent_path().parent_path());
 }
 
 }  // namespace

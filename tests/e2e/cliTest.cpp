@@ -5,11 +5,12 @@
 
 #include "cliRun.h"
 #include "collect/presetKeys.h"
+#include "itemlist/listFile.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "simRun.h"
-#include "itemlist/listFile.h"
 #include "tests/support/strictCsv.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

@@ -6,12 +6,13 @@
 
 #include "collect/CollectionRun.h"
 #include "collect/journal/RunJournal.h"
+#include "itemlist/listFile.h"
 #include "net/curlGlobal.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
-#include "itemlist/listFile.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

@@ -18,6 +18,7 @@
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

@@ -11,6 +11,7 @@
 #include "platform/runDirectory.h"
 #include "simRun.h"
 #include "tests/support/strictCsv.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

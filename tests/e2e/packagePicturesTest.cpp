@@ -10,6 +10,7 @@
 #include "net/curlGlobal.h"
 #include "platform/runDirectory.h"
 #include "simRun.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

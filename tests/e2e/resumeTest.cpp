@@ -19,6 +19,7 @@
 #include "platform/runDirectory.h"
 #include "simRun.h"
 #include "tests/support/onWindows.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover::e2e {

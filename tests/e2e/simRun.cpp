@@ -1,7 +1,6 @@
 #include "simRun.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/codePage.h"
 #include "tests/support/onWindows.h"
@@ -92,19 +91,6 @@ std::vector<std::string> referencedFiles(const std::string& desc) {
     files.push_back(desc.substr(at + scheme, end - at - scheme));
   }
   return files;
-}
-
-TestFolder::TestFolder() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  path_ = std::filesystem::temp_directory_path() / ("e2e-" + std::to_string(::getpid()) + "-" +
-                                                    test->test_suite_name() + "-" + test->name());
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TestFolder::~TestFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace shopmover::e2e

@@ -78,15 +78,4 @@ std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& f
 // Windows, the slash before the drive letter) up to the closing quote.
 std::vector<std::string> referencedFiles(const std::string& desc);
 
-// A fresh folder for one test, removed afterwards.
-class TestFolder {
- public:
-  TestFolder();
-  ~TestFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace shopmover::e2e

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "net/ServiceConfig.h"
 #include "platform/atomicFile.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -10,19 +10,14 @@ namespace {
 
 class ServiceConfigTest : public testing::Test {
  protected:
-  void SetUp() override {
-    runDir_ = std::filesystem::temp_directory_path() /
-              ("services-" + formatInteger(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(runDir_ / "options");
-  }
-  void TearDown() override { std::filesystem::remove_all(runDir_); }
+  void SetUp() override { std::filesystem::create_directories(runDir_ / "options"); }
 
   void writeServices(std::string_view text) {
     ASSERT_TRUE(writeFileAtomically(runDir_ / "options" / "services.ini", text));
   }
 
-  std::filesystem::path runDir_;
+  const TestFolder testFolder_;
+  const std::filesystem::path runDir_ = testFolder_.path();
 };
 
 TEST_F(ServiceConfigTest, MissingFileGivesTheDefaults) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "net/objectRequest.h"
 #include "tests/net/CannedServer.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -81,8 +81,8 @@ TEST(ObjectRequestTest, TruncatedReplyGivesEmptyBytes) {
 }
 
 TEST(ObjectRequestTest, FileAddressGivesTheFileBytesUnchanged) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                     ("objectRequest-" + formatInteger(getpid()) + ".xml");
+  const TestFolder folder;
+  const std::filesystem::path file = folder.path() / "objectRequest.xml";
   const std::string bytes = std::string("<a>\0", 4) + gbk("店铺") + "</a>\r\n";
   std::ofstream(file, std::ios::binary) << bytes;
   EXPECT_EQ(objectRequest("file://" + file.string()), bytes);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "sim/testCertificates.h"
 #include "tests/net/CannedServer.h"
 #include "tests/support/onWindows.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -53,15 +53,14 @@ Fetched fetch(const std::string& address, const ServiceConfig* services = nullpt
 class TrustedCa {
  public:
   explicit TrustedCa(const std::string& caPem) {
-    services_.caFile = std::filesystem::temp_directory_path() /
-                       ("shopmover-ca-" + std::to_string(::getpid()) + ".pem");
+    services_.caFile = folder_.path() / "ca.pem";
     std::ofstream(services_.caFile) << caPem;
   }
-  ~TrustedCa() { std::filesystem::remove(services_.caFile); }
 
   const ServiceConfig* services() const { return &services_; }
 
  private:
+  const TestFolder folder_;
   ServiceConfig services_;
 };
 

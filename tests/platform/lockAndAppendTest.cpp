@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/fileLock.h"
 #include "platform/syncedAppendFile.h"
 #include "tests/support/childProcess.h"
 #include "tests/support/onWindows.h"
+#include "tests/support/testFolder.h"
 
 namespace shopmover {
 namespace {
@@ -45,13 +47,15 @@ class LockAndAppendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv(kHolderVariable)) return;  // the holder works in its parent's folder
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    testFolder_.emplace();
+    folder_ = testFolder_->path();
+    file_ = folder_ / "shop.csv.journal.lock";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
-  const fs::path folder_ = fs::temp_directory_path() / ("lock-test-" + std::to_string(getpid()));
-  const fs::path file_ = folder_ / "shop.csv.journal.lock";
+  // None in the holder: it is killed, and a folder of its own would stay.
+  std::optional<TestFolder> testFolder_;
+  fs::path folder_;
+  fs::path file_;
 };
 
 TEST_F(LockAndAppendTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {

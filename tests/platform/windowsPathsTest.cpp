@@ -17,6 +17,7 @@
 #include "platform/runDirectory.h"
 #include "platform/syncedAppendFile.h"
 #include "platform/windowsText.h"
+#include "tests/support/testFolder.h"
 
 namespace shopmover {
 namespace {
@@ -53,16 +54,11 @@ size_t entriesIn(const fs::path& folder) {
 
 class WindowsPathsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("windows-paths-" + std::to_string(GetCurrentProcessId()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TearDown();
-    fs::create_directories(folder_);
-  }
+  // Before the test folder's own removal, which cannot walk the long tree.
   void TearDown() override { removeTree(L"\\\\?\\" + folder_.native()); }
 
-  fs::path folder_;
+  const TestFolder testFolder_;
+  const fs::path folder_ = testFolder_.path();
 };
 
 TEST(WindowsPaths, GbkPathsBecomeWidePathsThroughCodePage936) {

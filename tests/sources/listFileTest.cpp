@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/atomicFile.h"
 #include "itemlist/listFile.h"
+#include "platform/atomicFile.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -15,21 +16,14 @@ namespace fs = std::filesystem;
 
 class ListFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("listFileTest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   fs::path writeBytes(const std::string& name, const std::string& bytes) {
     const fs::path file = folder_ / name;
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   }
 
-  fs::path folder_;
+  const TestFolder testFolder_;
+  const fs::path folder_ = testFolder_.path();
 };
 
 TEST_F(ListFileTest, ExportPutsTheIdBeforeThePriceAndEndsEveryLineWithCrLf) {

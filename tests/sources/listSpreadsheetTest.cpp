@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sources/listSpreadsheet.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -71,8 +72,8 @@ std::string cell(const std::string& sheet, const std::string& ref) {
 }
 
 TEST(ListSpreadsheetTest, WritesNameIdPriceAndAddressWithNumbersAndLinks) {
-  const fs::path file = fs::temp_directory_path() / "listSpreadsheetTest" / kListSpreadsheetName;
-  fs::create_directories(file.parent_path());
+  const TestFolder folder;
+  const fs::path file = folder.path() / kListSpreadsheetName;
   const std::vector<ItemListRow> rows{
       {.title = gbk("红色 连衣裙"), .price = "012.50", .link = "http://i/item.htm?id=1", .id = "1"},
       {.title = "Cup", .price = "", .link = "not a link", .id = "00022"},

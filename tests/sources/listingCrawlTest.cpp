@@ -1,7 +1,6 @@
 // The add flow and the listing crawl end to end against the simulated store.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "sources/addSource.h"
 #include "tests/sources/RecordingHost.h"
 #include "tests/support/onWindows.h"
+#include "tests/support/testFolder.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -71,8 +71,8 @@ size_t countStartingWith(const std::vector<std::string>& messages, const std::st
 TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
   if (kOnWindows) GTEST_SKIP() << kSchannelMatchesNamesOnly;
   sim::SimServer server({.seed = 5, .itemCount = 45, .tls = true});
-  const std::filesystem::path caFile =
-      std::filesystem::temp_directory_path() / ("crawl-ca-" + std::to_string(::getpid()) + ".pem");
+  const TestFolder folder;
+  const std::filesystem::path caFile = folder.path() / "ca.pem";
   std::ofstream(caFile) << server.caPem();
   const ServiceConfig services{.itemHost = "https://" + server.itemHost(),
                                .mallHost = "https://" + server.mallHost(),
@@ -107,7 +107,6 @@ TEST_F(ListingCrawlTest, HttpsAddressesAsPastedAddItemsOverTls) {
     }
     for (const ItemListRow& row : rows) EXPECT_TRUE(row.link.starts_with("https://")) << row.link;
   }
-  std::filesystem::remove(caFile);
 }
 
 TEST_F(ListingCrawlTest, StoreOfEachTemplateListsEveryItemOnce) {

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "tests/support/childProcess.h"
+#include "tests/support/testFolder.h"
 
 namespace shopmover {
 namespace {
@@ -50,10 +51,8 @@ TEST(ChildProcessTest, OutputsAreKeptApartAndTheExitCodeIsRead) {
 }
 
 TEST(ChildProcessTest, ABackgroundProgramIsWaitedForOrKilled) {
-  const fs::path errFile =
-      fs::temp_directory_path() /
-      ("childProcessTest-" +
-       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const TestFolder folder;
+  const fs::path errFile = folder.path() / "err";
   {
     ChildProcess waiting(kEcho, {}, {}, errFile, {{"ECHO_WAIT", "1"}});
     ASSERT_TRUE(waiting.started());
@@ -65,8 +64,6 @@ TEST(ChildProcessTest, ABackgroundProgramIsWaitedForOrKilled) {
   EXPECT_EQ(ending.wait(), 5);
   std::ifstream err(errFile, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), {}), "written to standard error\n");
-  err.close();
-  fs::remove(errFile);
 }
 
 TEST(ChildProcessTest, AProgramThatIsNotThereDoesNotStart) {
