@@ -211,6 +211,11 @@ class StoreBuilder {
           pathFor(item.id, "m" + formatInteger(k), kExtensions[(i + k) % kExtensions.size()]),
           kind));
     }
+    // An item whose only main picture fails is not collected; these items
+    // stand for pictures that fail beside good ones.
+    if ((i % 7 == 3 || i % 7 == 5) && count == 1) {
+      item.itemImages.push_back(addPicture(pathFor(item.id, "m1", "jpg"), PictureKind::jpeg));
+    }
   }
 
   // Descriptions hold what the description cleaning and the picture pass

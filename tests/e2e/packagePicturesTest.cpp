@@ -53,6 +53,16 @@ class PackagePicturesTest : public ::testing::Test {
     return addresses;
   }
 
+  // The description pictures that cannot be stored: empty ones and error
+  // pages, which are no pictures.
+  std::vector<std::string> lostDescriptionPictures(const sim::SimItem& item) const {
+    std::vector<std::string> lost = descriptionPictures(item, sim::PictureKind::empty);
+    for (std::string& address : descriptionPictures(item, sim::PictureKind::htmlError)) {
+      lost.push_back(std::move(address));
+    }
+    return lost;
+  }
+
   static int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = findText(text, part); at != npos; at = findText(text, part, at + 1)) ++count;
@@ -89,7 +99,7 @@ TEST_F(PackagePicturesTest, DescriptionPicturesBecomeLocalFilesUnderEveryPolicy)
       const sim::SimItem* item = sim_->catalogue().findItem(row[kItemIdColumn]);
       ASSERT_NE(item, nullptr);
       const std::string& desc = row[kDescriptionColumn];
-      const std::vector<std::string> lost = descriptionPictures(*item, sim::PictureKind::empty);
+      const std::vector<std::string> lost = lostDescriptionPictures(*item);
       lostPictures += static_cast<int>(lost.size());
       for (const std::string& address : lost) {
         EXPECT_EQ(containsText(desc, address), c.lostStayRemote) << address;
@@ -143,7 +153,7 @@ TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemoteAndRemovesLo
       }
     }
     skipped += offSpace;
-    for (const std::string& address : descriptionPictures(*item, sim::PictureKind::empty)) {
+    for (const std::string& address : lostDescriptionPictures(*item)) {
       if (containsText(address, "taobao")) ++lost;
     }
     EXPECT_EQ(occurrences(desc, sim_->baseUrl()), offSpace);
