@@ -205,6 +205,8 @@ class StoreBuilder {
     static constexpr std::array<const char*, 3> kExtensions = {"jpg", "png", "gif"};
     for (int k = 0; k < count; ++k) {
       PictureKind kind = kKinds[(i + k) % kKinds.size()];
+      if (i % 7 == 1 && k == 0) kind = PictureKind::webp;
+      if (i % 7 == 2 && k == 0) kind = PictureKind::jpegAsHtml;
       if (i % 7 == 3 && k == 0) kind = PictureKind::empty;
       if (i % 7 == 5 && k == 0) kind = PictureKind::htmlError;
       item.itemImages.push_back(addPicture(

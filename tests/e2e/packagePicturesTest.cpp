@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "collect/CollectionRun.h"
@@ -9,6 +11,7 @@
 #include "collect/pictures/pictureNames.h"
 #include "net/curlGlobal.h"
 #include "platform/runDirectory.h"
+#include "sim/pictureFiles.h"
 #include "simRun.h"
 #include "text/gbkText.h"
 
@@ -191,6 +194,28 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
   std::ofstream(local) << "local";
   EXPECT_EQ(fetchPicture("file://" + local.string(), itemPage, services, {}), "");
   EXPECT_EQ(fetchPicture(local.string(), itemPage, services, {}), "");
+}
+
+// Bytes decide what a picture is, not the Content-Type; an error page or an
+// empty answer is none.
+TEST_F(PackagePicturesTest, OnlyKnownPictureBytesAnsweredWith200AreAPicture) {
+  const std::map<sim::PictureKind, bool> isPicture = {
+      {sim::PictureKind::jpeg, true},       {sim::PictureKind::png, true},
+      {sim::PictureKind::gif, true},        {sim::PictureKind::webp, true},
+      {sim::PictureKind::jpegAsHtml, true}, {sim::PictureKind::empty, false},
+      {sim::PictureKind::htmlError, false},
+  };
+  const std::string itemPage = sim_->itemPageAddress(sim_->catalogue().items.front().id);
+  const ServiceConfig services = servicesOf(*sim_, kTimeLimitSeconds);
+  std::set<sim::PictureKind> seen;
+  for (const auto& [path, picture] : sim_->catalogue().pictures) {
+    SCOPED_TRACE(path);
+    seen.insert(picture.kind);
+    const std::string bytes = fetchPicture(sim_->baseUrl() + path, itemPage, services, {});
+    EXPECT_EQ(bytes, isPicture.at(picture.kind) ? picture.bytes : "");
+  }
+  EXPECT_EQ(seen.size(), isPicture.size());
+  EXPECT_EQ(pictureType(sim::pictureBytes(sim::PictureKind::webp, "")), "webp");
 }
 
 TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {
