@@ -10,8 +10,20 @@ namespace shopmover {
 namespace {
 
 // What the window says above the counts.
+QString titleOf(const RunCompletion& completion) {
+  if (!completion.packageWritten) return QStringLiteral("数据包没有写入！");
+  if (completion.failed > 0)
+    return QStringLiteral("复制完成，%1 个宝贝失败").arg(completion.failed);
+  return QStringLiteral("复制完成！");
+}
+
 QString headingOf(const RunCompletion& completion) {
   if (completion.packageWritten) return QStringLiteral("复制已经完成：");
+  if (!completion.failureReasons.empty()) {
+    return fromGbk(completion.writeError) + QStringLiteral("：") +
+           fromGbk(completion.failureReasons) +
+           QStringLiteral("\n采集记录保存在：%1").arg(fromGbk(completion.rowsKeptAt));
+  }
   QString heading = QStringLiteral("没有写入数据包：%1（%2）\n")
                         .arg(fromGbk(completion.packagePath), fromGbk(completion.writeError));
   heading += completion.rowsKeptAt.empty()
@@ -31,11 +43,12 @@ CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* par
       failed_(new QLabel(QStringLiteral("下载失败： %1").arg(completion.failed), this)),
       picturesFailed_(
           new QLabel(QStringLiteral("图片失败： %1").arg(completion.picturesFailed), this)),
+      descriptionPicturesFailed_(new QLabel(
+          QStringLiteral("描述图片失败： %1").arg(completion.descriptionPicturesFailed), this)),
       buttons_(new QHBoxLayout),
       openFolder_(new QPushButton(QStringLiteral("打开文件夹"), this)),
       ok_(new QPushButton(QStringLiteral("确定"), this)) {
-  setWindowTitle(completion.packageWritten ? QStringLiteral("复制完成！")
-                                           : QStringLiteral("数据包没有写入！"));
+  setWindowTitle(titleOf(completion));
   setAttribute(Qt::WA_DeleteOnClose);
 
   auto* layout = new QVBoxLayout(this);
@@ -43,7 +56,7 @@ CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* par
   layout->setSpacing(8);
   heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(heading_);
-  for (QLabel* count : {total_, succeeded_, failed_, picturesFailed_}) {
+  for (QLabel* count : {total_, succeeded_, failed_, picturesFailed_, descriptionPicturesFailed_}) {
     count->setIndent(16);
     layout->addWidget(count);
   }

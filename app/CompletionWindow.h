@@ -1,9 +1,10 @@
 #pragma once
 // The window that a collection run opens when it ends: the total, the items
 // collected, the items that failed and the pictures left out, with the
-// buttons "打开文件夹" (the package's folder) and "确定" (closes it). When the
-// package could not be written it says so and where the rows were kept,
-// never that the copy has finished. When items failed it offers
+// buttons "打开文件夹" (the package's folder) and "确定" (closes it). Its
+// title counts the failed items. When the package could not be written it
+// says so and where the rows were kept, never that the copy has finished; a
+// run that collected nothing says why its items failed. When items failed it offers
 // "重新采集失败的宝贝". Modeless; it opens centred over the window it belongs
 // to. UI thread only.
 
@@ -30,6 +31,7 @@ class CompletionWindow : public QWidget {
   QLabel* succeededLabel() const { return succeeded_; }
   QLabel* failedLabel() const { return failed_; }
   QLabel* picturesFailedLabel() const { return picturesFailed_; }
+  QLabel* descriptionPicturesFailedLabel() const { return descriptionPicturesFailed_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* openFolderButton() const { return openFolder_; }
   // "重新采集失败的宝贝", or null when no list of failed items was written.
@@ -49,6 +51,7 @@ class CompletionWindow : public QWidget {
   QLabel* succeeded_;
   QLabel* failed_;
   QLabel* picturesFailed_;
+  QLabel* descriptionPicturesFailed_;
   QHBoxLayout* buttons_;
   QPushButton* openFolder_;
   QPushButton* ok_;

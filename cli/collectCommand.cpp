@@ -49,6 +49,9 @@ std::string completionSummary(const RunCompletion& completion, const PackageLoca
   if (completion.packageWritten) {
     summary = gbk("复制已经完成：\n数据包：") + completion.packagePath + gbk("\n图片文件夹：") +
               location.pictureFolder.text;
+  } else if (!completion.failureReasons.empty()) {
+    summary = completion.writeError + gbk("：") + completion.failureReasons +
+              gbk("\n采集记录保存在：") + completion.rowsKeptAt;
   } else {
     summary = gbk("没有写入数据包：") + completion.packagePath + gbk("（") + completion.writeError +
               gbk("）\n") +
@@ -58,7 +61,8 @@ std::string completionSummary(const RunCompletion& completion, const PackageLoca
   return summary + gbk("\n下载总数： ") + formatInteger(completion.total) + gbk("\n成功下载： ") +
          formatInteger(completion.succeeded) + gbk("\n下载失败： ") +
          formatInteger(completion.failed) + gbk("\n图片失败： ") +
-         formatInteger(completion.picturesFailed) + "\n" +
+         formatInteger(completion.picturesFailed) + gbk("\n描述图片失败： ") +
+         formatInteger(completion.descriptionPicturesFailed) + "\n" +
          (completion.failedListPath.empty()
               ? std::string()
               : gbk("采集失败的宝贝列表：") + completion.failedListPath + "\n");

@@ -7,7 +7,8 @@ namespace shopmover::cli {
 
 // Collects every item of the list file into the package and its picture
 // folder beside it. Exit code: kExitDone when the run ended, failed items
-// included; kExitOutputFailed when the package could not be written;
+// included; kExitOutputFailed when the package could not be written or no
+// item was collected;
 // kExitStartFailed on a usage or start-up failure.
 int collectCommand(const CommandLine& line);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -23,6 +24,7 @@
 #include "net/SecureFailureLog.h"
 #include "net/requestWithTimeLimit.h"
 #include "platform/codePage.h"
+#include "platform/runDirectory.h"
 #include "text/RegexMatcher.h"
 #include "text/XmlDocument.h"
 #include "text/gbkText.h"
@@ -92,6 +94,7 @@ struct CollectionRunState {
                     const std::optional<FailedItem>& failed) {
     try {
       picturesFailed += outcome.picturesFailed;
+      descriptionPicturesFailed += outcome.descriptionPicturesFailed;
       if (failed) {
         {
           std::lock_guard lock(packageLock);
@@ -170,7 +173,8 @@ struct CollectionRunState {
     ended = true;
     completion.succeeded = counts.succeeded;
     completion.failed = counts.failed;
-    completion.picturesFailed = picturesFailed.load();
+    completion.picturesFailed = picturesFailed.load() + descriptionPicturesFailed.load();
+    completion.descriptionPicturesFailed = descriptionPicturesFailed.load();
     completion.packageWritten = false;
     completion.writeError = reason;
     completion.rowsKeptAt = journal;
@@ -211,6 +215,7 @@ struct CollectionRunState {
   std::atomic<int> workersExited{0};
   std::atomic<int> itemsDone{0};
   std::atomic<int> picturesFailed{0};  // main and property pictures left out
+  std::atomic<int> descriptionPicturesFailed{0};
   PictureNamer namer;
   SecureFailureLog secureFailures;
 
@@ -329,16 +334,25 @@ class Worker final : public PictureWorker, public GatewayWorker {
         *this,      imageMatcher_, backgroundMatcher_, characterMatcher_,
         run_.namer, options,       location.format,    location.pictureFolder.text,
         number_,    row,           run_.itemTotal};
-    if (options.downloadDescPictures) describePictures(item, pictures);
+    const int descriptionFailed =
+        options.downloadDescPictures ? describePictures(item, pictures) : 0;
+    const int mainFailed = mainPictures(item, reply_, pictures);
+    // An item whose reply lists no main picture at all is listed as it is;
+    // one whose listed main pictures all failed would be listed without one.
+    const bool noMainPicture = !item.title.empty() && item.pictures.empty() && mainFailed > 0;
     const int picturesFailed =
-        mainPictures(item, reply_, pictures) + propertyPictures(item, reply_, pictures);
+        noMainPicture ? mainFailed : mainFailed + propertyPictures(item, reply_, pictures);
 
-    ItemOutcome outcome{row, listed.itemId, !item.title.empty(), {}, {}, 0};
+    ItemOutcome outcome{row, listed.itemId, !item.title.empty() && !noMainPicture, {}, {}, 0, 0};
     std::optional<FailedItem> failed;
     if (outcome.succeeded) {
       outcome.row = packageRow(item, location.format, run_.services.mallHost);
       outcome.pictureFiles = std::move(item.pictureFiles);
       outcome.picturesFailed = picturesFailed;
+      outcome.descriptionPicturesFailed = descriptionFailed;
+    } else if (noMainPicture) {
+      discardPictures(item.pictureFiles);
+      failed = FailedItem{row, listed, ItemFailure::noMainPicture, {}};
     } else {
       failed = failureOf(row, listed, answered);
     }
@@ -348,6 +362,20 @@ class Worker final : public PictureWorker, public GatewayWorker {
                               [&run = run_, worker = number_, failed](const ItemOutcome& written) {
                                 run.completeItem(written, worker, failed);
                               });
+  }
+
+  // Removes the pictures stored for an item that failed, and the description
+  // folders they leave empty, so that no package names or keeps them. The
+  // picture folder stays for the other workers' pictures.
+  void discardPictures(const std::vector<std::string>& files) const {
+    const std::filesystem::path& pictureFolder = run_.location.pictureFolder.path;
+    for (const std::string& file : files) {
+      const std::filesystem::path path = pathFromGbk(file);
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+      // Removes only a folder left empty.
+      if (path.parent_path() != pictureFolder) std::filesystem::remove(path.parent_path(), ignored);
+    }
   }
 
   // Why the item in hand, whose reply gave no title, failed.
@@ -375,14 +403,26 @@ class Worker final : public PictureWorker, public GatewayWorker {
       failedItems = std::move(run_.failedItems);
     }
     const int failed = run_.itemTotal - succeeded;
+    const int descriptionPicturesFailed = run_.descriptionPicturesFailed.load();
+    const int picturesFailed = run_.picturesFailed.load() + descriptionPicturesFailed;
     std::string error = gbk("采集记录无法写入");
     bool written = false;
     std::string keptAt;
-    if (!run_.journalFailed) {
+    std::string failureReasons;
+    if (!run_.journalFailed && succeeded == 0) {
+      // A package without a row would be taken for a finished copy; the
+      // journal stays, so that a later run can go on with the same items.
+      error = gbk("没有采集到任何宝贝");
+      failureReasons = failureReasonCounts(failedItems);
+      keptAt = run_.location.journal.text;
+      std::error_code ignored;
+      std::filesystem::remove(run_.location.pictureFolder.path, ignored);  // only when empty
+      log(gbk(" ") + error + gbk("：") + failureReasons + gbk("，数据包没有写入\r\n"));
+    } else if (!run_.journalFailed) {
       log(gbk(" 线程：" + formatInteger(number_) + " 第：" + formatInteger(currentRow_) + "/" +
               formatInteger(run_.itemTotal) + " 个宝贝 下载完成！成功： " +
               formatInteger(succeeded) + " 失败：" + formatInteger(failed) + " 图片失败：" +
-              formatInteger(run_.picturesFailed.load()) + " 正在写文件...\r\n"));
+              formatInteger(picturesFailed) + " 正在写文件...\r\n"));
       error.clear();
       const PackageLocation& location = run_.location;
       written = writePackageFile(location.package.path, location.format, rows, &error);
@@ -407,11 +447,13 @@ class Worker final : public PictureWorker, public GatewayWorker {
     run_.ended = true;
     run_.completion.succeeded = succeeded;
     run_.completion.failed = failed;
-    run_.completion.picturesFailed = run_.picturesFailed.load();
+    run_.completion.picturesFailed = picturesFailed;
+    run_.completion.descriptionPicturesFailed = descriptionPicturesFailed;
     run_.completion.packageWritten = written;
     run_.completion.writeError = error;
     run_.completion.rowsKeptAt = keptAt;
     run_.completion.failedListPath = failedList.path;
+    run_.completion.failureReasons = failureReasons;
     run_.host.runFinished(run_.completion);
   }
 
@@ -434,6 +476,7 @@ void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
   for (const ItemOutcome& outcome : taken) {
     run.packageRows += outcome.row;
     run.picturesFailed += outcome.picturesFailed;
+    run.descriptionPicturesFailed += outcome.descriptionPicturesFailed;
     done[static_cast<size_t>(outcome.position - 1)] = true;
   }
   run.succeeded = static_cast<int>(taken.size());

@@ -35,7 +35,11 @@ struct RunCompletion {
   int total = 0;
   int succeeded = 0;
   int failed = 0;
-  int picturesFailed = 0;   // main and property pictures left out of their items' rows
+  // Pictures of collected items that could not be stored: main and property
+  // pictures left out of their rows and description pictures, which are
+  // also counted on their own.
+  int picturesFailed = 0;
+  int descriptionPicturesFailed = 0;
   std::string packagePath;  // GBK
   bool packageWritten = false;
   std::string writeError;  // why the file could not be written (GBK); empty when written
@@ -45,6 +49,9 @@ struct RunCompletion {
   // The item list file holding the items that failed (GBK); empty when none
   // failed or it could not be written.
   std::string failedListPath;
+  // Why the items failed, each reason counted (GBK), when none succeeded:
+  // such a run writes no package (writeError is "没有采集到任何宝贝").
+  std::string failureReasons;
   // A halted run wrote no package (writeError says why) and kept its journal
   // (rowsKeptAt); failed counts the items that failed before the halt.
   RunHalt halt = RunHalt::none;

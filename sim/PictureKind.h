@@ -3,6 +3,7 @@
 
 namespace shopmover::sim {
 
-enum class PictureKind { jpeg, png, gif, empty, htmlError };
+// jpegAsHtml: a JPEG served as text/html, as some picture hosts do.
+enum class PictureKind { jpeg, png, gif, webp, jpegAsHtml, empty, htmlError };
 
 }  // namespace shopmover::sim

@@ -216,11 +216,18 @@ class StoreBuilder {
     static constexpr std::array<const char*, 3> kExtensions = {"jpg", "png", "gif"};
     for (int k = 0; k < count; ++k) {
       PictureKind kind = kKinds[(i + k) % kKinds.size()];
+      if (i % 7 == 1 && k == 0) kind = PictureKind::webp;
+      if (i % 7 == 2 && k == 0) kind = PictureKind::jpegAsHtml;
       if (i % 7 == 3 && k == 0) kind = PictureKind::empty;
       if (i % 7 == 5 && k == 0) kind = PictureKind::htmlError;
       item.itemImages.push_back(addPicture(
           pathFor(item.id, "m" + formatInteger(k), kExtensions[(i + k) % kExtensions.size()]),
           kind));
+    }
+    // An item whose only main picture fails is not collected; these items
+    // stand for pictures that fail beside good ones.
+    if ((i % 7 == 3 || i % 7 == 5) && count == 1) {
+      item.itemImages.push_back(addPicture(pathFor(item.id, "m1", "jpg"), PictureKind::jpeg));
     }
   }
 

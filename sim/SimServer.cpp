@@ -254,10 +254,12 @@ struct SimServer::State {
     if (picture == nullptr || picture->kind == PictureKind::htmlError) {
       return {404, "text/html", picture == nullptr ? pictureErrorPage() : picture->bytes};
     }
+    if (picture->kind == PictureKind::jpegAsHtml) return {200, "text/html", picture->bytes};
     const std::string_view path = request.path;
-    const char* type = path.ends_with(".png")   ? "image/png"
-                       : path.ends_with(".gif") ? "image/gif"
-                                                : "image/jpeg";
+    const char* type = picture->kind == PictureKind::webp ? "image/webp"
+                       : path.ends_with(".png")           ? "image/png"
+                       : path.ends_with(".gif")           ? "image/gif"
+                                                          : "image/jpeg";
     return {200, type, picture->bytes};
   }
 

@@ -59,12 +59,24 @@ const std::string& gifImage() {
   return image;
 }
 
+// A lossless 1x1 WebP.
+const std::string& webpImage() {
+  static const std::string image =
+      bytesOf({'R',  'I',  'F',  'F',  0x1A, 0x00, 0x00, 0x00, 'W',  'E',  'B',  'P',
+               'V',  'P',  '8',  'L',  0x0D, 0x00, 0x00, 0x00, 0x2F, 0x00, 0x00, 0x00,
+               0x10, 0x07, 0x10, 0x11, 0x11, 0x88, 0x88, 0xFE, 0x07, 0x00});
+  return image;
+}
+
 }  // namespace
 
 std::string pictureBytes(PictureKind kind, std::string_view tag) {
   switch (kind) {
     case PictureKind::jpeg:
+    case PictureKind::jpegAsHtml:
       return jpegImage() + std::string(tag);
+    case PictureKind::webp:
+      return webpImage() + std::string(tag);
     case PictureKind::png:
       return pngImage() + std::string(tag);
     case PictureKind::gif:

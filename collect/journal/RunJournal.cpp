@@ -138,6 +138,8 @@ std::optional<ItemOutcome> readRecord(const Fields& fields, const RunIdentity& i
   // Journals written before pictures were counted carry no such field.
   outcome.picturesFailed =
       static_cast<int>(parseCount(fieldValue(fields, "picturesFailed")).value_or(0));
+  outcome.descriptionPicturesFailed =
+      static_cast<int>(parseCount(fieldValue(fields, "descriptionPicturesFailed")).value_or(0));
   return outcome;
 }
 
@@ -227,6 +229,10 @@ std::string journalRecord(const ItemOutcome& outcome) {
   for (const std::string& file : outcome.pictureFiles) addField(payload, "picture", file);
   if (outcome.picturesFailed > 0) {
     addField(payload, "picturesFailed", std::to_string(outcome.picturesFailed));
+  }
+  if (outcome.descriptionPicturesFailed > 0) {
+    addField(payload, "descriptionPicturesFailed",
+             std::to_string(outcome.descriptionPicturesFailed));
   }
   return frame(payload);
 }

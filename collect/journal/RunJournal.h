@@ -57,6 +57,7 @@ struct ItemOutcome {
   std::string row;                        // the package row, CR LF included; empty on failure
   std::vector<std::string> pictureFiles;  // the picture files the row names (GBK paths)
   int picturesFailed = 0;  // main and property pictures left out of the row
+  int descriptionPicturesFailed = 0;  // description pictures that could not be stored
   friend bool operator==(const ItemOutcome&, const ItemOutcome&) = default;
 };
 

@@ -22,13 +22,48 @@ std::string reasonText(const FailedItem& failed) {
       return gbk("宝贝不存在或已下架");
     case ItemFailure::noTitle:
       return gbk("接口返回的宝贝没有标题");
+    case ItemFailure::noMainPicture:
+      return gbk("没有可用的主图");
     case ItemFailure::stopped:
       return gbk("采集已停止");
   }
   return {};
 }
 
+// The reason without what the gateway said, so that items refused alike
+// count together.
+std::string reasonKind(const FailedItem& failed) {
+  switch (failed.failure) {
+    case ItemFailure::refusedByEveryKey:
+      return gbk("每一组App都被淘宝接口拒绝");
+    case ItemFailure::gatewayError:
+      return gbk("淘宝接口出错或没有应答");
+    default:
+      return reasonText(failed);
+  }
+}
+
 }  // namespace
+
+std::string failureReasonCounts(const std::vector<FailedItem>& failed) {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const FailedItem& item : failed) {
+    const std::string kind = reasonKind(item);
+    const auto found = std::find_if(counts.begin(), counts.end(),
+                                    [&kind](const auto& count) { return count.first == kind; });
+    if (found == counts.end()) {
+      counts.emplace_back(kind, 1);
+    } else {
+      ++found->second;
+    }
+  }
+  std::string text;
+  for (const auto& [kind, count] : counts) {
+    if (!text.empty()) text += gbk("，");
+    text += kind + gbk("：") + formatInteger(count);
+  }
+  return text;
+}
 
 std::string failedItemMessage(const FailedItem& failed, int workerNumber, int total) {
   return gbk(" 线程：" + formatInteger(workerNumber) + " 第：" + formatInteger(failed.row) + "/" +

@@ -18,6 +18,7 @@ enum class ItemFailure {
   gatewayError,       // the gateway in trouble, or no reply or no readable one
   itemGone,           // the gateway says the item does not exist
   noTitle,            // a reply without the item's title
+  noMainPicture,      // the reply named main pictures, and none of them could be stored
   stopped,            // the run was stopped while the item was in hand
 };
 
@@ -33,6 +34,10 @@ struct FailedItem {
 // The log message for one failed item (leading blanks, CR LF included):
 // thread `workerNumber`, its row of `total`, id, title and reason.
 std::string failedItemMessage(const FailedItem& failed, int workerNumber, int total);
+
+// Why the items of `failed` failed, each reason with its count, in the order
+// of the reasons' first items: "每一组App都被淘宝接口拒绝：60，…" (GBK).
+std::string failureReasonCounts(const std::vector<FailedItem>& failed);
 
 struct FailedList {
   std::string path;     // the file written; empty when nothing failed or it could not be written

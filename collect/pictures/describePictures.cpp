@@ -47,6 +47,10 @@ class DescriptionRun {
   DescriptionRun(ItemRecord& item, const PictureJob& job, bool backgroundRun)
       : item_(item), job_(job), backgroundRun_(backgroundRun) {}
 
+  // The pictures that could not be stored; kept as remote references or
+  // removed by the failure policy.
+  int failed() const { return failed_; }
+
   void storeMatches(std::string_view pattern) {
     RegexMatcher& matcher = backgroundRun_ ? job_.backgroundMatcher : job_.imageMatcher;
     if (matcher.pattern() != pattern) matcher.create(pattern);
@@ -80,7 +84,8 @@ class DescriptionRun {
     const std::string storingAddress =
         spaceOnly ? plainAddress : addressForStoring(scheme, address);
     // The type comes from a separate read only where the stored bytes come
-    // from another address; otherwise one read serves both.
+    // from another address; otherwise one read serves both. A type read that
+    // brought no picture leaves the type to the stored bytes.
     std::string typeSource;
     const bool separateTypeRead = storingAddress != plainAddress;
     if (separateTypeRead) typeSource = job_.worker.fetchPicture(plainAddress);
@@ -90,7 +95,7 @@ class DescriptionRun {
     auto tryToStore = [&] {
       const std::string bytes = job_.worker.fetchPicture(storingAddress);
       if (bytes.empty()) return false;
-      const std::string type = pictureType(separateTypeRead ? typeSource : bytes);
+      const std::string type = pictureType(typeSource.empty() ? bytes : typeSource);
       const std::string file =
           folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
       if (!writePictureFile(file, bytes)) return false;
@@ -102,6 +107,7 @@ class DescriptionRun {
     };
     if (tryToStore()) return;
 
+    ++failed_;
     switch (job_.options.pictureFailurePolicy) {
       case PictureFailurePolicy::remove:
         removeReferences(matched);
@@ -109,7 +115,10 @@ class DescriptionRun {
         return;
       case PictureFailurePolicy::retryThenRemove:
         log(k, "  第:", " 字节集为0 正在重新下载 ", true);
-        if (tryToStore()) return;
+        if (tryToStore()) {
+          --failed_;
+          return;
+        }
         removeReferences(matched);
         if (backgroundRun_) log(k, "  第:", " 字节集为0 重新下载失败===已经删除图片 ", true);
         return;
@@ -189,14 +198,18 @@ class DescriptionRun {
   const PictureJob& job_;
   const bool backgroundRun_;
   int matchCount_ = 0;
+  int failed_ = 0;
   std::string folder_;
 };
 
 }  // namespace
 
-void describePictures(ItemRecord& item, const PictureJob& job) {
-  DescriptionRun(item, job, false).storeMatches(kImagePattern);
-  DescriptionRun(item, job, true).storeMatches(kBackgroundPattern);
+int describePictures(ItemRecord& item, const PictureJob& job) {
+  DescriptionRun images(item, job, false);
+  images.storeMatches(kImagePattern);
+  DescriptionRun backgrounds(item, job, true);
+  backgrounds.storeMatches(kBackgroundPattern);
+  return images.failed() + backgrounds.failed();
 }
 
 }  // namespace shopmover

@@ -12,7 +12,8 @@
 namespace shopmover {
 
 // The picture's bytes, or empty bytes when it cannot be read within the
-// services' time limit or a stop is requested through `stop`. Only http and
+// services' time limit, a stop is requested through `stop`, the answer is
+// not 200 or its bytes are no known picture (isKnownPicture). Only http and
 // https addresses are read: an address taken from a reply never reads a local
 // file. When no secure connection could be made, *secureFailure receives why.
 std::string fetchPicture(std::string_view address, std::string_view itemPageAddress,

@@ -35,6 +35,10 @@ constexpr TypeSignature kTypeSignatures[] = {
     {"52494646", "ani"},
 };
 
+bool isWebp(std::string_view bytes) {
+  return bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP";
+}
+
 }  // namespace
 
 std::string md5Short(std::string_view text) { return md5Hex(text).substr(8, 16); }
@@ -49,7 +53,15 @@ std::string millisecondStamp() {
   return formatInteger(localSeconds * 1000 + millisecond);
 }
 
+bool isKnownPicture(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xD8\xFF") || bytes.starts_with("\x89PNG") ||
+         bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a") || bytes.starts_with("BM") ||
+         isWebp(bytes);
+}
+
 std::string pictureType(std::string_view bytes) {
+  // A WebP file is a RIFF container, as an animated cursor is.
+  if (isWebp(bytes)) return "webp";
   const std::string leadingHex = hexText(bytes.substr(0, 10), HexLetters::upper);
   for (const TypeSignature& signature : kTypeSignatures) {
     if (leadingHex.starts_with(signature.leadingHex)) {

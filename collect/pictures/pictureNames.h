@@ -18,8 +18,12 @@ std::string md5Short(std::string_view text);
 // 1000, plus the current millisecond, in decimal.
 std::string millisecondStamp();
 
+// Whether `bytes` begin as a picture the listing tool shows: jpg, png, gif,
+// bmp or webp. The bytes decide, whatever type the server named.
+bool isKnownPicture(std::string_view bytes);
+
 // The picture type from the first ten bytes: "jpg", "tga", "gif", "png",
-// "bmp", "pcx", "tiff", "ico", "cur", "iff", "ani"; otherwise the upper-case
+// "bmp", "pcx", "tiff", "ico", "cur", "iff", "webp", "ani"; otherwise the upper-case
 // hex digits of the first five bytes (fewer for shorter data) followed by
 // ".JPG" (just ".JPG" for empty data).
 std::string pictureType(std::string_view bytes);

@@ -67,7 +67,8 @@ std::string propertyPictureEntry(std::string_view name, std::string_view propert
 // rewritten to the local file only once the file was written (and noted in
 // `item.descriptionPictures`); a picture that cannot be stored is kept,
 // removed, or fetched once more and then removed, by the failure policy.
-void describePictures(ItemRecord& item, const PictureJob& job);
+// Returns the pictures that could not be stored.
+int describePictures(ItemRecord& item, const PictureJob& job);
 
 // Empties `item.pictures`, stores every main picture of the reply and adds
 // its entry. A picture still empty when read a second time (or whose file

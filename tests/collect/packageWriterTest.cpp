@@ -385,7 +385,7 @@ const std::map<std::string, std::string> kLayout67Defaults = {
 };
 
 TEST(PackageFile, Layout67ReadsBackWithItsHeaderAndEveryFieldInItsForm) {
-  TempFolder folder;
+  TestFolder folder;
   const std::vector<Layout67Case> cases = layout67Cases();
   std::string rows;
   for (const Layout67Case& c : cases) {
@@ -425,7 +425,7 @@ TEST(PackageFile, Layout67ReadsBackWithItsHeaderAndEveryFieldInItsForm) {
 }
 
 TEST(PackageFile, Layout67CarriesWhat5XCarriesInItsFirst45Columns) {
-  TempFolder folder;
+  TestFolder folder;
   const std::vector<Layout67Case> cases = layout67Cases();
   std::string rows5;
   std::string rows67;

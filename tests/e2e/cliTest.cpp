@@ -111,7 +111,11 @@ TEST_F(CliTest, FailedItemsListIsCollectedAgainAsItIs) {
   EXPECT_EQ(readListFile(failedList), std::vector<ItemListRow>{rows.front()});
 
   const CliResult again = runCli(home_, collectArguments(failedList, folder_.path() / "retry.csv"));
-  EXPECT_EQ(again.exitCode, 0) << again.err;
+  // Nothing collected: no package, and the command says why.
+  EXPECT_EQ(again.exitCode, 1) << again.err;
+  EXPECT_NE(again.out.find("没有采集到任何宝贝：宝贝不存在或已下架：1"), std::string::npos)
+      << again.out;
+  EXPECT_FALSE(fs::exists(folder_.path() / "retry.csv"));
   EXPECT_NE(again.err.find("开始下载 第：1/1 个宝贝:已下架的宝贝"), std::string::npos) << again.err;
   EXPECT_EQ(readListFile(folder_.path() / "retry.failed.txt"),
             std::vector<ItemListRow>{rows.front()});

@@ -93,7 +93,8 @@ TEST_F(CollectionRunTest, EveryRowIsClaimedOnceAndThePackageHoldsEveryItem) {
       const sim::SimPicture* picture =
           sim_->catalogue().findPicture(address.substr(sim_->baseUrl().size()));
       ASSERT_NE(picture, nullptr) << address;
-      if (picture->kind == sim::PictureKind::empty) {
+      if (picture->kind == sim::PictureKind::empty ||
+          picture->kind == sim::PictureKind::htmlError) {
         ++emptyPictures;
       } else {
         ++expectedPictures;
@@ -101,9 +102,11 @@ TEST_F(CollectionRunTest, EveryRowIsClaimedOnceAndThePackageHoldsEveryItem) {
     }
   }
   EXPECT_GT(emptyPictures, 0);
-  EXPECT_EQ(completion.picturesFailed, emptyPictures);
+  // Failed description pictures count among the failed pictures too.
+  const int picturesFailed = emptyPictures + completion.descriptionPicturesFailed;
+  EXPECT_EQ(completion.picturesFailed, picturesFailed);
   EXPECT_TRUE(containsText(finalLine, gbk("个宝贝 下载完成！成功： 12 失败：0 图片失败：") +
-                                          std::to_string(emptyPictures) +
+                                          std::to_string(picturesFailed) +
                                           gbk(" 正在写文件...\r\n")))
       << gbkToUtf8(finalLine);
   const std::string worker = fieldBetween(finalLine, gbk(" 线程："), " ");
@@ -153,7 +156,9 @@ TEST_F(CollectionRunTest, RefusedKeysAreRotatedOnceThenTheBusyLineEndsTheItem) {
               .refusedKeyAnswer = sim::KeyRefusal::unclassified});
     ASSERT_EQ(keys_.size(), static_cast<size_t>(c.refusedKeys));
     RecordingHost host(storeItems(*sim_, 1), Settings{});
-    const RunCompletion completion = collect(host, packagePath());
+    // A run that collected nothing keeps its journal: each case has its own package.
+    const RunCompletion completion =
+        collect(host, packagePath("shop" + std::to_string(c.refusedKeys) + ".csv"));
 
     std::vector<std::string> keysUsed;
     for (const sim::ReceivedRequest& request : gatewayRequests(*sim_)) {
@@ -210,8 +215,16 @@ TEST_F(CollectionRunTest, RepliesThatAreNotXmlAreAskedAgainWithTheSameKeyAndFail
   EXPECT_EQ(completion.succeeded, 0);
   EXPECT_EQ(completion.failed, 3);
   EXPECT_EQ(countLines(host.lines(), "正在尝试下一组App"), 0);
-  EXPECT_TRUE(completion.packageWritten);
-  EXPECT_TRUE(packageRows(pictureFolder().string() + ".csv").empty());
+  // Nothing collected: no package, no picture folder, the journal kept.
+  EXPECT_FALSE(completion.packageWritten);
+  EXPECT_EQ(gbkToUtf8(completion.writeError), "没有采集到任何宝贝");
+  EXPECT_EQ(gbkToUtf8(completion.failureReasons), "淘宝接口出错或没有应答：3");
+  EXPECT_EQ(
+      countLines(host.lines(), " 没有采集到任何宝贝：淘宝接口出错或没有应答：3，数据包没有写入"),
+      1);
+  EXPECT_FALSE(fs::exists(pictureFolder().string() + ".csv"));
+  EXPECT_FALSE(fs::exists(pictureFolder()));
+  EXPECT_TRUE(fs::exists(pictureFolder().string() + ".csv.journal"));
 }
 
 TEST_F(CollectionRunTest, PauseHoldsEveryWorkerUntilContinue) {
@@ -426,7 +439,8 @@ TEST_F(CollectionRunTest, DroppingStoreRunCountsAgreeWithTheFilesOnDisk) {
   EXPECT_EQ(static_cast<size_t>(
                 std::distance(fs::directory_iterator(pictureFolder()), fs::directory_iterator())),
             entries);
-  EXPECT_EQ(countLines(host.lines(), "已从数据包中略去"), completion.picturesFailed);
+  EXPECT_EQ(countLines(host.lines(), "已从数据包中略去"),
+            completion.picturesFailed - completion.descriptionPicturesFailed);
   EXPECT_EQ(countLines(host.lines(), "个宝贝 采集失败！"), completion.failed);
   if (completion.failed > 0) {
     const auto failedRows = readListFile(folder_.path() / "shop.failed.txt");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "collect/CollectionRun.h"
@@ -9,6 +11,7 @@
 #include "collect/pictures/pictureNames.h"
 #include "net/curlGlobal.h"
 #include "platform/runDirectory.h"
+#include "sim/pictureFiles.h"
 #include "simRun.h"
 #include "tests/support/testFolder.h"
 #include "text/gbkText.h"
@@ -54,6 +57,16 @@ class PackagePicturesTest : public ::testing::Test {
     return addresses;
   }
 
+  // The description pictures that cannot be stored: empty ones and error
+  // pages, which are no pictures.
+  std::vector<std::string> lostDescriptionPictures(const sim::SimItem& item) const {
+    std::vector<std::string> lost = descriptionPictures(item, sim::PictureKind::empty);
+    for (std::string& address : descriptionPictures(item, sim::PictureKind::htmlError)) {
+      lost.push_back(std::move(address));
+    }
+    return lost;
+  }
+
   static int occurrences(const std::string& text, const std::string& part) {
     int count = 0;
     for (size_t at = findText(text, part); at != npos; at = findText(text, part, at + 1)) ++count;
@@ -90,7 +103,7 @@ TEST_F(PackagePicturesTest, DescriptionPicturesBecomeLocalFilesUnderEveryPolicy)
       const sim::SimItem* item = sim_->catalogue().findItem(row[kItemIdColumn]);
       ASSERT_NE(item, nullptr);
       const std::string& desc = row[kDescriptionColumn];
-      const std::vector<std::string> lost = descriptionPictures(*item, sim::PictureKind::empty);
+      const std::vector<std::string> lost = lostDescriptionPictures(*item);
       lostPictures += static_cast<int>(lost.size());
       for (const std::string& address : lost) {
         EXPECT_EQ(containsText(desc, address), c.lostStayRemote) << address;
@@ -144,7 +157,7 @@ TEST_F(PackagePicturesTest, PictureSpaceOnlyKeepsOtherPicturesRemoteAndRemovesLo
       }
     }
     skipped += offSpace;
-    for (const std::string& address : descriptionPictures(*item, sim::PictureKind::empty)) {
+    for (const std::string& address : lostDescriptionPictures(*item)) {
       if (containsText(address, "taobao")) ++lost;
     }
     EXPECT_EQ(occurrences(desc, sim_->baseUrl()), offSpace);
@@ -182,6 +195,28 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
   std::ofstream(local) << "local";
   EXPECT_EQ(fetchPicture("file://" + local.string(), itemPage, services, {}), "");
   EXPECT_EQ(fetchPicture(local.string(), itemPage, services, {}), "");
+}
+
+// Bytes decide what a picture is, not the Content-Type; an error page or an
+// empty answer is none.
+TEST_F(PackagePicturesTest, OnlyKnownPictureBytesAnsweredWith200AreAPicture) {
+  const std::map<sim::PictureKind, bool> isPicture = {
+      {sim::PictureKind::jpeg, true},       {sim::PictureKind::png, true},
+      {sim::PictureKind::gif, true},        {sim::PictureKind::webp, true},
+      {sim::PictureKind::jpegAsHtml, true}, {sim::PictureKind::empty, false},
+      {sim::PictureKind::htmlError, false},
+  };
+  const std::string itemPage = sim_->itemPageAddress(sim_->catalogue().items.front().id);
+  const ServiceConfig services = servicesOf(*sim_, kTimeLimitSeconds);
+  std::set<sim::PictureKind> seen;
+  for (const auto& [path, picture] : sim_->catalogue().pictures) {
+    SCOPED_TRACE(path);
+    seen.insert(picture.kind);
+    const std::string bytes = fetchPicture(sim_->baseUrl() + path, itemPage, services, {});
+    EXPECT_EQ(bytes, isPicture.at(picture.kind) ? picture.bytes : "");
+  }
+  EXPECT_EQ(seen.size(), isPicture.size());
+  EXPECT_EQ(pictureType(sim::pictureBytes(sim::PictureKind::webp, "")), "webp");
 }
 
 TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "collect/CollectionRun.h"
@@ -49,7 +50,14 @@ TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
   if (completion->failed > 0) {
     const auto failedRows = readListFile(folder.path() / "shop.failed.txt");
     ASSERT_TRUE(failedRows.has_value());
-    for (const ItemListRow& row : *failedRows) EXPECT_EQ(requestsPerItem[row.id], 4) << row.id;
+    // An item whose main pictures were all dropped fails without a fourth request.
+    const std::vector<std::string> lines = host.lines();
+    for (const ItemListRow& row : *failedRows) {
+      const bool noMainPicture = std::any_of(lines.begin(), lines.end(), [&row](const auto& line) {
+        return containsText(line, "ID：" + row.id) && containsText(line, gbk("没有可用的主图"));
+      });
+      if (!noMainPicture) EXPECT_EQ(requestsPerItem[row.id], 4) << row.id;
+    }
   }
 
   const auto rows = packageRows(folder.path() / "shop.csv");

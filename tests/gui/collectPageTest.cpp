@@ -410,8 +410,11 @@ class CollectPageTest : public QObject {
     QCOMPARE(completion->totalLabel()->text(), QStringLiteral("下载总数： 8"));
     QCOMPARE(completion->succeededLabel()->text(), QStringLiteral("成功下载： 8"));
     QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 0"));
-    // The store's fourth item has an empty main picture.
-    QCOMPARE(completion->picturesFailedLabel()->text(), QStringLiteral("图片失败： 1"));
+    // The store's fourth item has an empty main picture, its sixth an error page.
+    // An empty picture and an error page are both failed pictures.
+    QCOMPARE(completion->picturesFailedLabel()->text(), QStringLiteral("图片失败： 2"));
+    QCOMPARE(completion->descriptionPicturesFailedLabel()->text(),
+             QStringLiteral("描述图片失败： 0"));
     QCOMPARE(completion->headingLabel()->text(), QStringLiteral("复制已经完成："));
     QVERIFY(completion->retryButton() == nullptr);
     QVERIFY(std::filesystem::exists(package));
@@ -422,7 +425,7 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.runProgress()->maximum(), 8);
     QCOMPARE(fixture.page.runProgress()->value(), 8);
     QVERIFY(fixture.logText().contains(
-        QStringLiteral("下载完成！成功： 8 失败：0 图片失败：1 正在写文件...")));
+        QStringLiteral("下载完成！成功： 8 失败：0 图片失败：2 正在写文件...")));
   }
 
   // The question names the package that will be replaced: a name that Windows

@@ -111,7 +111,7 @@ TEST(SimCatalogue, SmallStoreCarriesEveryCaseTheCollectionRulesActOn) {
     }
     std::set<PictureKind> kinds;
     for (const auto& [path, picture] : catalogue.pictures) kinds.insert(picture.kind);
-    EXPECT_EQ(kinds.size(), 5u) << "seed " << seed;
+    EXPECT_EQ(kinds.size(), 7u) << "seed " << seed;
   }
 }
 

@@ -29,6 +29,13 @@ TEST(SimPictures, EveryPictureIsServedUnderItsPercentEncodedAddress) {
       case PictureKind::jpeg:
         EXPECT_TRUE(startsWithText(reply->body, "\xFF\xD8")) << path;
         break;
+      case PictureKind::jpegAsHtml:
+        EXPECT_EQ(reply->get_header_value("Content-Type"), "text/html") << path;
+        EXPECT_TRUE(startsWithText(reply->body, "\xFF\xD8")) << path;
+        break;
+      case PictureKind::webp:
+        EXPECT_TRUE(startsWithText(reply->body, "RIFF")) << path;
+        break;
       case PictureKind::png:
         EXPECT_TRUE(startsWithText(reply->body, "\x89PNG")) << path;
         break;
