@@ -17,6 +17,7 @@
 
 #include "app/CollectPage.h"
 #include "app/FileDialog.h"
+#include "app/LastPackage.h"
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
 #include "collect/journal/RunJournal.h"
@@ -627,6 +628,52 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.completionWindow()->succeededLabel()->text(),
              QStringLiteral("成功下载： 2"));
     QVERIFY(!fixture.logText().contains(QStringLiteral("接着上次的采集")));
+  }
+
+  void nextStartOffersTheUnfinishedRunOfTheLastPackage() {
+    sim::SimOptions slow;
+    slow.latencyMs = 40;
+    PageFixture fixture(slow);
+    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
+    const std::filesystem::path package = fixture.file("pack.csv");
+    fixture.page.setPackagePath(package.string());
+    click(fixture.page.startButton());
+    QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
+    click(fixture.page.stopButton());
+    fixture.page.keepListNow();
+    QCOMPARE(loadLastPackagePath(guitest::pathOf(fixture.home)), package.string());
+
+    // The next start: the same run directory, the path it kept.
+    CollectPage next;
+    next.setUp({servicesOf(fixture.sim, PageFixture::kTimeLimitSeconds),
+                loadPresetKeys(fixture.sim.baseUrl()), guitest::pathOf(fixture.home),
+                [] { return Settings{}; }});
+    next.setPackagePath(loadLastPackagePath(guitest::pathOf(fixture.home)));
+    QCOMPARE(next.listModel()->rowCount(), 20);
+    MessageBox::setNextAnswer(QMessageBox::Yes);  // 继续
+    next.offerUnfinishedRun();
+    const std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), size_t{1});
+    QVERIFY(asked[0].text.contains(QStringLiteral("/20 个宝贝。\n要接着上次的采集继续吗？")));
+    QTRY_VERIFY_WITH_TIMEOUT(next.completionWindow() != nullptr, 30000);
+    QCOMPARE(next.completionWindow()->succeededLabel()->text(), QStringLiteral("成功下载： 20"));
+    QVERIFY(
+        next.logBox()->toPlainText().contains(QStringLiteral("接着上次的采集：从采集记录取回 ")));
+  }
+
+  void startWithoutAnUnfinishedRunAsksNothing() {
+    PageFixture fixture;
+    fixture.page.listModel()->replaceRows(fixture.storeRows(2));
+    fixture.page.setPackagePath(fixture.file("pack.csv").string());
+    fixture.page.offerUnfinishedRun();
+    QVERIFY(MessageBox::takeAnswered().empty());
+    // A journal that cannot go on waits for 生成数据包.
+    QVERIFY(writeFileAtomically(
+        packageLocation(fixture.file("pack.csv").string(), PackageFormat::assistant5).journal.path,
+        journalStart({{"1"}, {}})));
+    fixture.page.offerUnfinishedRun();
+    QVERIFY(MessageBox::takeAnswered().empty());
+    QVERIFY(fixture.page.startButton()->isEnabled());
   }
 
   void logKeepsEveryLineInEachThreadsOrder() {
