@@ -149,6 +149,19 @@ bool crawlFromGrid(std::string_view store, SourceMode mode, CrawlSettings settin
   return true;
 }
 
+// The value of the query parameter that `marker` ("scid=") opens, wherever it
+// stands in the query (after "?" or "&"): up to the next "&" or "#", or to the
+// end, trimmed; case is ignored. Empty when the query has no such parameter.
+std::string queryParameter(std::string_view address, std::string_view marker) {
+  for (size_t at = findTextIgnoreCase(address, marker); at != std::string_view::npos;
+       at = findTextIgnoreCase(address, marker, at + 1)) {
+    if (at == 0 || (address[at - 1] != '?' && address[at - 1] != '&')) continue;
+    const std::string_view value = address.substr(at + marker.size());
+    return std::string(trimBlanks(value.substr(0, value.find_first_of("&#"))));
+  }
+  return {};
+}
+
 }  // namespace
 
 ListCategory classifyListAddress(std::string_view address) {
@@ -156,7 +169,7 @@ ListCategory classifyListAddress(std::string_view address) {
   auto keyBetween = [address](std::string_view left, std::string_view right) {
     return std::string(trimBlanks(textBetween(address, left, right)));
   };
-  if (containsText(address, "scid=")) category = {1, keyBetween("&scid=", "&")};
+  if (containsText(address, "scid=")) category = {1, queryParameter(address, "scid=")};
   if (containsText(address, "catId=")) category = {2, keyBetween("&catId=", "&")};
   if (containsText(address, "category-")) category = {2, keyBetween("category-", ".")};
   if (containsText(address, "searcy_type") || containsText(address, "categoryp")) {

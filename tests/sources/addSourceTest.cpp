@@ -157,7 +157,7 @@ TEST_F(AddSourceTest, ResultSaysWhetherTheAddressWasRecognised) {
 
 TEST_F(AddSourceTest, ListAddressWithoutCategoryKeyIsRefusedWithoutFetching) {
   FixturePages pages("anything");
-  add("http://" + pages.host() + "/search.htm?scid=5&x=1", SourceMode::list);
+  add("http://" + pages.host() + "/search.htm?scid=&x=1", SourceMode::list);
   add("http://" + pages.host() + "/index.htm", SourceMode::list);
   EXPECT_EQ(messages(),
             std::vector<std::string>(2, gbk("  分类地址输入不正确，未识别到宝贝！\r\n")));
