@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -674,6 +675,31 @@ class CollectPageTest : public QObject {
     fixture.page.offerUnfinishedRun();
     QVERIFY(MessageBox::takeAnswered().empty());
     QVERIFY(fixture.page.startButton()->isEnabled());
+  }
+
+  void logFollowsItsLastLineUntilTheUserScrollsUp() {
+    LogBox box;
+    box.resize(300, 120);
+    QScrollBar* bar = box.verticalScrollBar();
+    const auto postLines = [&box](int count) {
+      for (int line = 0; line < count; ++line) box.post("line " + std::to_string(line) + "\r\n");
+      box.flush();
+    };
+    // Hidden, as on another page or in the tray, and then shown.
+    postLines(100);
+    box.show();
+    postLines(100);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() / 2);
+    const int readingAt = bar->value();
+    postLines(100);
+    QCOMPARE(bar->value(), readingAt);
+
+    bar->setValue(bar->maximum());
+    postLines(100);
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   void logKeepsEveryLineInEachThreadsOrder() {
