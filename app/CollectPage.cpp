@@ -130,7 +130,11 @@ CollectPage::CollectPage(QWidget* parent)
   // The count always shows the rows in the list, whoever changed them.
   connect(model_, &ItemListModel::rowCountChanged, this, [this](int count) {
     countLabel_->setText(QString::number(count));
-    showCrawlProgress();
+    if (count == 0 && !(run_ && run_->running())) {
+      showListEmptied();
+    } else {
+      showCrawlProgress();
+    }
   });
   connect(logBox_, &LogBox::linesShown, this, [this] {
     showRunProgress();
@@ -227,6 +231,7 @@ void CollectPage::chooseSourceMode(SourceMode mode) {
 
 void CollectPage::addToList() {
   if (!crawl_ || addition_.isRunning() || (run_ && run_->running())) return;
+  crawlProgressShown_ = true;
   // The page fetch may take up to the request time limit: off the UI thread,
   // with the button held until the add has ended.
   addButton_->setEnabled(false);
@@ -344,8 +349,16 @@ void CollectPage::showRunProgress() {
   if (run_ && run_->running()) runProgress_->setValue(run_->itemsDone());
 }
 
+void CollectPage::showListEmptied() {
+  crawlProgressShown_ = false;
+  crawlProgress_->clear();
+  runProgress_->setFormat(QString());
+  runProgress_->setRange(0, 1);
+  runProgress_->setValue(0);
+}
+
 void CollectPage::showCrawlProgress() {
-  if (!crawl_) return;
+  if (!crawl_ || !crawlProgressShown_) return;
   const CrawlSettings crawl = crawl_->settings();
   if (crawl.pageTotal <= 0) return;
   crawlProgress_->setText(

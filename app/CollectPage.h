@@ -131,6 +131,8 @@ class CollectPage : public QWidget {
   void showRunIdle();
   void showRunProgress();
   void showCrawlProgress();
+  // An emptied list leaves no counts of earlier crawls and runs on screen.
+  void showListEmptied();
   void finishRun(const RunCompletion& completion);
   // The completion window's "重新采集失败的宝贝": the list becomes the items
   // of the failed list file.
@@ -160,6 +162,8 @@ class CollectPage : public QWidget {
 
   SourceMode sourceMode_ = SourceMode::none;
   PackagePath packagePath_;
+  // The crawl counter shows from an add until the list is emptied.
+  bool crawlProgressShown_ = false;
   // Holds options/, where the package path is kept; empty until setUp.
   std::filesystem::path runDirectory_;
 

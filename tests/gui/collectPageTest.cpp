@@ -130,6 +130,34 @@ class CollectPageTest : public QObject {
     QCOMPARE(ids.size(), 45);
   }
 
+  void clearingTheListResetsTheCounters() {
+    sim::SimOptions options;
+    options.itemCount = 20;
+    options.itemsPerPage = 10;
+    PageFixture fixture(options);
+    fixture.page.chooseSourceMode(SourceMode::store);
+    fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
+    click(fixture.page.addButton());
+    QTRY_COMPARE(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：2/2"));
+    QTRY_VERIFY(fixture.page.addButton()->isEnabled());
+    fixture.page.setPackagePath(fixture.file("pack.csv").string());
+    click(fixture.page.startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QCOMPARE(fixture.page.runProgress()->text(), QStringLiteral("20/20"));
+
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(fixture.page.clearButton());
+    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
+    QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("0"));
+    QVERIFY(fixture.page.crawlProgress()->text().isEmpty());
+    QVERIFY(fixture.page.runProgress()->text().isEmpty());
+    QCOMPARE(fixture.page.runProgress()->value(), 0);
+    // Log lines that come later leave the counters as they are.
+    fixture.page.logBox()->post(logLine("  line\r\n"));
+    fixture.page.logBox()->flush();
+    QVERIFY(fixture.page.crawlProgress()->text().isEmpty());
+  }
+
   void addingAStoreThatLoadsItsGridListsItsItemsInTheStoresOrder() {
     sim::SimOptions options;
     options.itemCount = 45;

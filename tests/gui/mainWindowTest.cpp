@@ -2,10 +2,12 @@
 // start page's help button, on the offscreen platform.
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -597,6 +599,10 @@ class MainWindowTest : public QObject {
              qPrintable(box.button(QMessageBox::Cancel)->text()));
     QVERIFY(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QVERIFY2(
+        QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat).contains(QStringLiteral("月")),
+        qPrintable(QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat)));
   }
 
   void helpPageShowsOwnHelpText() {
