@@ -224,9 +224,12 @@ void ItemListView::finishImport() {
     case ListFileKind::list:
       break;
   }
+  const size_t rowsRead = contents.rows.size();
   const RowsAdded added = importMode_ == ImportMode::add
                               ? model_.appendRows(std::move(contents.rows))
                               : model_.replaceRows(std::move(contents.rows));
+  emit lineLogged(logLine(rowsAddedMessage(rowsRead - added.duplicatesSkipped,
+                                           added.duplicatesSkipped, added.rowCount)));
   QString message = QStringLiteral("已经成功导入宝贝列表！");
   if (added.duplicatesSkipped > 0) {
     emit lineLogged(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));

@@ -203,9 +203,7 @@ void ListingCrawl::appendInOrder(const ClaimedPage& claimed, ReadPage read) {
 
 void ListingCrawl::logListingEnd(size_t rowCount) {
   const auto count = [](size_t value) { return formatInteger(static_cast<long long>(value)); };
-  host_.log(logLine(gbk("  本次添加：") + count(tally_.added) + gbk(" 个宝贝，跳过重复：") +
-                    count(tally_.skipped) + gbk(" 个，列表共：") + count(rowCount) +
-                    gbk(" 个\r\n")));
+  host_.log(logLine(rowsAddedMessage(tally_.added, tally_.skipped, rowCount)));
   host_.log(
       logLine(gbk("  宝贝下载完成 【共提取了：  ") + count(rowCount) + gbk("  个宝贝】\r\n")));
   if (tally_.unreadPages.empty()) return;

@@ -247,16 +247,21 @@ class CollectPageTest : public QObject {
     QCOMPARE(MessageBox::takeAnswered().at(0).text,
              QStringLiteral("已经成功导入宝贝列表！\n跳过重复宝贝：2 个"));
 
-    // A file without repeats that replaces the list logs nothing.
+    QVERIFY(fixture.logText().contains(
+        QStringLiteral("本次添加：2 个宝贝，跳过重复：2 个，列表共：2 个")));
+
+    // A file without repeats that replaces the list logs only what it added.
     guitest::writeGbkFile(listFile, "碗||78||1.00||http://item/78\r\n");
     FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
     MessageBox::setNextAnswer(QMessageBox::No);
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    const QString logBefore = fixture.logText();
+    const int linesBefore = fixture.page.logBox()->blockCount();
     click(fixture.page.importButton());
     QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
     fixture.page.logBox()->flush();
-    QCOMPARE(fixture.logText(), logBefore);
+    QCOMPARE(fixture.page.logBox()->blockCount(), linesBefore + 1);
+    QVERIFY(fixture.logText().endsWith(
+        QStringLiteral("本次添加：1 个宝贝，跳过重复：0 个，列表共：1 个")));
     MessageBox::takeAnswered();
     FileDialog::takeAsked();
   }
