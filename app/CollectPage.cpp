@@ -247,9 +247,9 @@ void CollectPage::setPackagePath(const std::string& path) {
 }
 
 void CollectPage::choosePackagePath() {
-  const QString chosen =
-      FileDialog::fileName(this, FileDialog::Purpose::save, QStringLiteral("逗号分隔符文件(*.csv)"),
-                           QStringLiteral("csv"));
+  const QString chosen = FileDialog::fileName(
+      this, FileDialog::Purpose::save, QStringLiteral("逗号分隔符文件(*.csv)"),
+      QStringLiteral("csv"), QStringLiteral("选择数据包的保存位置"), packagePathBox_->text());
   if (chosen.isEmpty()) return;
   std::string path = toGbk(QDir::toNativeSeparators(chosen));
   if (!containsText(path, ".")) path += ".csv";

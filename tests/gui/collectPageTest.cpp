@@ -227,6 +227,40 @@ class CollectPageTest : public QObject {
     QVERIFY(FileDialog::takeAsked().empty());
   }
 
+  void fileDialogsHaveTitlesAndOpenWhereTheLastOneWas() {
+    PageFixture fixture;
+    const QString runFolder = fixture.home.path();
+    const std::filesystem::path listFile = fixture.file("list.txt");
+    guitest::writeGbkFile(listFile, "碗||78||1.00||http://item/78\r\n");
+    const QString listPath = QString::fromStdString(listFile.string());
+
+    FileDialog::setNextFileName(listPath);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(fixture.page.importButton());
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
+    std::vector<FileDialog::Asked> asked = FileDialog::takeAsked();
+    QCOMPARE(asked.at(0).title, QStringLiteral("导入宝贝列表"));
+    QCOMPARE(asked.at(0).proposed, runFolder);
+
+    // Export offers the list's file; the next import opens on it too.
+    FileDialog::setNextFileName(QString());
+    click(fixture.page.exportButton());
+    asked = FileDialog::takeAsked();
+    QCOMPARE(asked.at(0).title, QStringLiteral("导出宝贝列表"));
+    QCOMPARE(asked.at(0).proposed, listPath);
+    FileDialog::setNextFileName(QString());
+    click(fixture.page.importButton());
+    QCOMPARE(FileDialog::takeAsked().at(0).proposed, listPath);
+
+    fixture.page.setPackagePath(fixture.file("shop.csv").string());
+    FileDialog::setNextFileName(QString());
+    click(fixture.page.changePathButton());
+    asked = FileDialog::takeAsked();
+    QCOMPARE(asked.at(0).title, QStringLiteral("选择数据包的保存位置"));
+    QCOMPARE(asked.at(0).proposed, QString::fromStdString(fixture.file("shop.csv").string()));
+    MessageBox::takeAnswered();
+  }
+
   void importKeepsEachItemOnceAndSaysHowManyItSkipped() {
     PageFixture fixture;
     const std::filesystem::path listFile = fixture.file("repeats.txt");
