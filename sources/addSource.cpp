@@ -44,6 +44,28 @@ bool reportUnusablePage(const PageText& page, std::string_view address, std::str
   return false;
 }
 
+// The page title without the name of the site it was read from.
+std::string withoutSiteSuffix(std::string title) {
+  static const std::string kSuffixes[] = {gbk("-淘宝网"), gbk("-tmall.com天猫")};
+  for (const std::string& suffix : kSuffixes) {
+    if (title.size() >= suffix.size() && title.ends_with(suffix)) {
+      title.resize(title.size() - suffix.size());
+      break;
+    }
+  }
+  return title;
+}
+
+// The price an item page's script states (price:"12.50"); empty when the page
+// states none or what it states is no plain decimal number.
+std::string itemPagePrice(std::string_view page) {
+  const std::string price(trimBlanks(textBetween(page, "price:\"", "\"")));
+  const bool plainNumber =
+      !price.empty() && std::ranges::count(price, '.') <= 1 && price.front() != '.' &&
+      std::ranges::all_of(price, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  return plainNumber ? price : std::string();
+}
+
 bool addSingleItem(std::string_view address, const ServiceConfig& services, ListHost& host) {
   const PageText fetched = fetchPageText(address, services);
   if (reportUnusablePage(fetched, address, {}, host)) return false;
@@ -55,10 +77,11 @@ bool addSingleItem(std::string_view address, const ServiceConfig& services, List
     logMessage(host, "  地址输入不正确，未识别到宝贝！\r\n");
     return false;
   }
-  const RowsAdded added = host.appendRows({{.title = decodeCharacterReferences(title),
-                                            .price = {},
-                                            .link = std::string(address),
-                                            .id = std::move(id)}});
+  const RowsAdded added =
+      host.appendRows({{.title = withoutSiteSuffix(decodeCharacterReferences(title)),
+                        .price = itemPagePrice(page),
+                        .link = std::string(address),
+                        .id = std::move(id)}});
   if (added.duplicatesSkipped > 0) {
     host.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
   }
