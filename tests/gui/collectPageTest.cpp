@@ -96,8 +96,9 @@ class CollectPageTest : public QObject {
     QVERIFY(!fixture.page.addButton()->isEnabled());
     QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
     QTRY_VERIFY(fixture.page.addButton()->isEnabled());
-    QVERIFY(fixture.column(0, 0).startsWith(fromGbk(item.title)));
-    QVERIFY(fixture.column(0, 1).isEmpty());
+    // The title without the site's suffix, the price the page shows.
+    QCOMPARE(fixture.column(0, 0), fromGbk(item.title));
+    QCOMPARE(fixture.column(0, 1), fromGbk(item.price));
     QCOMPARE(fixture.column(0, 2), address);
     QCOMPARE(fixture.column(0, 3), QString::fromStdString(item.id));
     // The count always shows the rows, also after a single item.
