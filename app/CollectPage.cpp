@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/FileDialog.h"
+#include "app/LastPackage.h"
 #include "app/MessageBox.h"
 #include "app/ResumeQuestion.h"
 #include "app/textBridge.h"
@@ -129,7 +130,11 @@ CollectPage::CollectPage(QWidget* parent)
   // The count always shows the rows in the list, whoever changed them.
   connect(model_, &ItemListModel::rowCountChanged, this, [this](int count) {
     countLabel_->setText(QString::number(count));
-    showCrawlProgress();
+    if (count == 0 && !(run_ && run_->running())) {
+      showListEmptied();
+    } else {
+      showCrawlProgress();
+    }
   });
   connect(logBox_, &LogBox::linesShown, this, [this] {
     showRunProgress();
@@ -205,6 +210,7 @@ void CollectPage::setUp(CollectPageSetup setup) {
   if (run_) return;
   services_ = std::move(setup.services);
   listKeeper_.keepIn(setup.runDirectory / "options" / "itemList.txt");
+  runDirectory_ = setup.runDirectory;
   listView_->setRunDirectory(std::move(setup.runDirectory));
   crawl_ = std::make_unique<ListingCrawl>(listHost_, services_);
   runHost_ = std::make_unique<GuiRunHost>(
@@ -225,6 +231,7 @@ void CollectPage::chooseSourceMode(SourceMode mode) {
 
 void CollectPage::addToList() {
   if (!crawl_ || addition_.isRunning() || (run_ && run_->running())) return;
+  crawlProgressShown_ = true;
   // The page fetch may take up to the request time limit: off the UI thread,
   // with the button held until the add has ended.
   addButton_->setEnabled(false);
@@ -240,9 +247,9 @@ void CollectPage::setPackagePath(const std::string& path) {
 }
 
 void CollectPage::choosePackagePath() {
-  const QString chosen =
-      FileDialog::fileName(this, FileDialog::Purpose::save, QStringLiteral("逗号分隔符文件(*.csv)"),
-                           QStringLiteral("csv"));
+  const QString chosen = FileDialog::fileName(
+      this, FileDialog::Purpose::save, QStringLiteral("逗号分隔符文件(*.csv)"),
+      QStringLiteral("csv"), QStringLiteral("选择数据包的保存位置"), packagePathBox_->text());
   if (chosen.isEmpty()) return;
   std::string path = toGbk(QDir::toNativeSeparators(chosen));
   if (!containsText(path, ".")) path += ".csv";
@@ -250,7 +257,9 @@ void CollectPage::choosePackagePath() {
   if (packagePath().baseName.empty()) {
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("请检查文件名是否正确！"));
     packagePathBox_->clear();
+    return;
   }
+  if (!runDirectory_.empty()) keepLastPackagePath(runDirectory_, path);
 }
 
 bool CollectPage::mayReplacePackage(const PackageLocation& location, JournalChoice choice) {
@@ -270,15 +279,32 @@ void CollectPage::startRun() {
   if (runGate_ && !runGate_()) return;
   RunPlan plan = run_->planRun(toGbk(packagePathBox_->text()));
   const std::optional<JournalChoice> choice = askAboutUnfinishedRun(this, *run_, plan);
-  if (!choice || !mayReplacePackage(plan.location, *choice)) return;
-  clearReplacedPictures(plan.location, *choice);
-  const RunStart start = run_->startRun(std::move(plan), *choice);
+  if (choice) startPlannedRun(std::move(plan), *choice);
+}
+
+void CollectPage::offerUnfinishedRun() {
+  if (!run_ || run_->running() || listView_->importing() || model_->rowCount() == 0) return;
+  RunPlan plan = run_->planRun(toGbk(packagePathBox_->text()));
+  // A journal that cannot go on is for the seller to meet at 生成数据包, not
+  // a question before they have asked for anything.
+  if (run_->checkJournal(plan).state != JournalCheck::State::resumable) return;
+  const std::optional<JournalChoice> choice = askAboutUnfinishedRun(this, *run_, plan);
+  if (!choice || (runGate_ && !runGate_())) return;
+  startPlannedRun(std::move(plan), *choice);
+}
+
+void CollectPage::startPlannedRun(RunPlan plan, JournalChoice choice) {
+  if (!mayReplacePackage(plan.location, choice)) return;
+  clearReplacedPictures(plan.location, choice);
+  const std::string chosenPath = toGbk(packagePathBox_->text());
+  const RunStart start = run_->startRun(std::move(plan), choice);
   if (!start.started) {
     if (!start.refusal.empty()) {
       MessageBox::information(this, QStringLiteral("提示"), fromGbk(start.refusal));
     }
     return;
   }
+  keepLastPackagePath(runDirectory_, chosenPath);
   runProgress_->setRange(0, run_->completion().total);
   runProgress_->setValue(0);
   runProgress_->setFormat(QStringLiteral("%v/%m"));
@@ -323,8 +349,16 @@ void CollectPage::showRunProgress() {
   if (run_ && run_->running()) runProgress_->setValue(run_->itemsDone());
 }
 
+void CollectPage::showListEmptied() {
+  crawlProgressShown_ = false;
+  crawlProgress_->clear();
+  runProgress_->setFormat(QString());
+  runProgress_->setRange(0, 1);
+  runProgress_->setValue(0);
+}
+
 void CollectPage::showCrawlProgress() {
-  if (!crawl_) return;
+  if (!crawl_ || !crawlProgressShown_) return;
   const CrawlSettings crawl = crawl_->settings();
   if (crawl.pageTotal <= 0) return;
   crawlProgress_->setText(

@@ -11,7 +11,8 @@
 // that post to the UI thread and never wait for it.
 //
 // The list is kept in options/ of the run directory: restored by setUp and
-// written after every change. While a run goes, or an import reads its file,
+// written after every change. The package path is kept there too, whenever
+// the seller chooses one and whenever a run starts. While a run goes, or an import reads its file,
 // the buttons that would change the list are disabled.
 //
 // Threads: UI thread only. The page stops its run and crawl and waits for
@@ -86,6 +87,10 @@ class CollectPage : public QWidget {
   void choosePackagePath();
   void startRun();
   void togglePause();
+  // Asks the resume question when the package in the path box has an
+  // unfinished run that can go on with the list as it is; 继续 and 重新开始
+  // start the run. Says nothing otherwise.
+  void offerUnfinishedRun();
   void stopRun();
 
   QLabel* addressCaption() const { return addressCaption_; }
@@ -119,11 +124,15 @@ class CollectPage : public QWidget {
   // `location` (the file the run writes: a device name gets a "_"). False
   // when the run must not start.
   bool mayReplacePackage(const PackageLocation& location, JournalChoice choice);
+  // Starts a run of `plan` once the journal question is answered with `choice`.
+  void startPlannedRun(RunPlan plan, JournalChoice choice);
   // Enables the buttons that fit what is going on.
   void showListEditable();
   void showRunIdle();
   void showRunProgress();
   void showCrawlProgress();
+  // An emptied list leaves no counts of earlier crawls and runs on screen.
+  void showListEmptied();
   void finishRun(const RunCompletion& completion);
   // The completion window's "重新采集失败的宝贝": the list becomes the items
   // of the failed list file.
@@ -153,6 +162,10 @@ class CollectPage : public QWidget {
 
   SourceMode sourceMode_ = SourceMode::none;
   PackagePath packagePath_;
+  // The crawl counter shows from an add until the list is emptied.
+  bool crawlProgressShown_ = false;
+  // Holds options/, where the package path is kept; empty until setUp.
+  std::filesystem::path runDirectory_;
 
   // Declared after the hosts they use, so they end (joining their threads)
   // before the hosts go; the widgets the hosts post to outlive them all.

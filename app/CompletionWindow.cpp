@@ -1,6 +1,7 @@
 #include "app/CompletionWindow.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/desktopOpen.h"
@@ -35,7 +36,8 @@ QString headingOf(const RunCompletion& completion) {
 }  // namespace
 
 CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A dialog window: the window manager keeps it above the window it belongs to.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       heading_(new QLabel(headingOf(completion), this)),
       total_(new QLabel(QStringLiteral("下载总数： %1").arg(completion.total), this)),
@@ -68,6 +70,8 @@ CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* par
   layout->addLayout(buttons_);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   ok_->setDefault(true);
+  // Enter presses the focused button: at first that is 确定.
+  ok_->setFocus();
 
   const QString folder = QFileInfo(fromGbk(completion.packagePath)).absolutePath();
   connect(openFolder_, &QPushButton::clicked, this,
@@ -84,6 +88,25 @@ QPushButton* CompletionWindow::addButton(const QString& caption) {
   auto* button = new QPushButton(caption, this);
   buttons_->insertWidget(buttons_->indexOf(ok_), button);
   return button;
+}
+
+void CompletionWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Outside a QDialog no button is the default one: Enter is given its meaning here.
+      if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+        focused->click();
+      } else {
+        ok_->click();
+      }
+      return;
+    case Qt::Key_Escape:
+      close();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 void CompletionWindow::showEvent(QShowEvent* event) {

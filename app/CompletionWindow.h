@@ -6,7 +6,8 @@
 // says so and where the rows were kept, never that the copy has finished; a
 // run that collected nothing says why its items failed. When items failed it offers
 // "重新采集失败的宝贝". Modeless; it opens centred over the window it belongs
-// to. UI thread only.
+// to and stays above it. Enter presses the button that has the focus, else
+// "确定"; Esc closes it. UI thread only.
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +45,7 @@ class CompletionWindow : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QLabel* heading_;

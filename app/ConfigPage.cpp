@@ -10,6 +10,8 @@
 
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
+#include "collect/options/RunOptions.h"
+#include "collect/options/priceDecimals.h"
 
 namespace shopmover {
 
@@ -260,8 +262,37 @@ void ConfigPage::loadFromFile() {
   kept_ = pageSettings();
 }
 
+namespace {
+
+// What is wrong with the price adjustment the page shows, as the seller is
+// told when saving; empty when it is off or both of its boxes name numbers a
+// run can use. A bad stock is refused by saveSettings in the same words. A box
+// left empty (as a missing key loads it) is saved as it is; a run refuses it.
+QString priceAdjustmentProblem(const Settings& settings) {
+  if (!settings.adjustPrice) return {};
+  const auto refusal = [](const QString& what, const std::string& typed, const QString& why) {
+    return QStringLiteral("价格调整已开启，但%1“%2”%3：请改正后再保存。")
+        .arg(what, fromGbk(typed), why);
+  };
+  if (!settings.pricePercent.empty() && !pricePercentOf(settings.pricePercent)) {
+    return refusal(QStringLiteral("百分比"), settings.pricePercent, QStringLiteral("不是正数"));
+  }
+  if (!settings.priceDecimals.empty() && !priceDecimalsOf(settings.priceDecimals)) {
+    return refusal(QStringLiteral("保留小数位"), settings.priceDecimals,
+                   QStringLiteral("不是 0、1 或 2"));
+  }
+  return {};
+}
+
+}  // namespace
+
 void ConfigPage::save() {
   const Settings settings = pageSettings();
+  // Refused like a bad stock, before anything is written.
+  if (const QString problem = priceAdjustmentProblem(settings); !problem.isEmpty()) {
+    MessageBox::information(this, QStringLiteral("提示"), problem);
+    return;
+  }
   const SettingsSaveResult result = saveSettings(optionsFile_, settings);
   if (result.outcome == SettingsSaveOutcome::saved ||
       result.outcome == SettingsSaveOutcome::writeFailed) {

@@ -1,6 +1,7 @@
 #include "app/FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <utility>
 
@@ -10,12 +11,20 @@ std::optional<QString> FileDialog::nextFileName_;
 std::vector<FileDialog::Asked> FileDialog::asked_;
 
 QString FileDialog::fileName(QWidget* parent, Purpose purpose, const QString& filter,
-                             const QString& defaultSuffix) {
+                             const QString& defaultSuffix, const QString& title,
+                             const QString& proposed) {
   if (nextFileName_) {
-    asked_.push_back({purpose, filter, defaultSuffix});
+    asked_.push_back({purpose, filter, defaultSuffix, title, proposed});
     return *std::exchange(nextFileName_, std::nullopt);
   }
-  QFileDialog dialog(parent);
+  QFileDialog dialog(parent, title);
+  const QFileInfo place(proposed);
+  if (place.isDir()) {
+    dialog.setDirectory(place.absoluteFilePath());
+  } else if (!proposed.isEmpty()) {
+    dialog.setDirectory(place.absolutePath());
+    dialog.selectFile(place.fileName());
+  }
   dialog.setNameFilters(filter.split(QStringLiteral(";;")));
   dialog.setDefaultSuffix(defaultSuffix);
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,

@@ -19,14 +19,19 @@ class FileDialog {
     Purpose purpose;
     QString filter;
     QString defaultSuffix;
+    QString title;
+    QString proposed;
   };
 
-  // Asks for an existing file (open) or for any file name (save) under a
-  // name filter ("名称(*.txt)", several separated by ";;"); a name typed
-  // without a suffix gets `defaultSuffix`, or the suffix of the filter the
-  // user picked. Empty when the user cancels.
+  // Asks, under `title`, for an existing file (open) or for any file name
+  // (save) under a name filter ("名称(*.txt)", several separated by ";;"); a
+  // name typed without a suffix gets `defaultSuffix`, or the suffix of the
+  // filter the user picked. The dialog opens on `proposed`: a folder, or a
+  // file whose folder it shows and whose name it offers; empty for Qt's
+  // choice. Empty when the user cancels.
   static QString fileName(QWidget* parent, Purpose purpose, const QString& filter,
-                          const QString& defaultSuffix);
+                          const QString& defaultSuffix, const QString& title,
+                          const QString& proposed);
 
   // Test seam: the next dialog answers `fileName` without being shown.
   static void setNextFileName(const QString& fileName);

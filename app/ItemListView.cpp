@@ -172,11 +172,20 @@ void ItemListView::clearRows() {
   model_.clearRows();
 }
 
+QString ItemListView::lastListFileOr(const QString& lastOfKind) const {
+  if (!lastOfKind.isEmpty()) return lastOfKind;
+  if (!lastImport_.isEmpty()) return lastImport_;
+  if (!lastExport_.isEmpty()) return lastExport_;
+  return QString::fromStdU16String(runDirectory_.u16string());
+}
+
 void ItemListView::importList() {
   if (editingLocked_ || importing()) return;
   const QString file =
-      FileDialog::fileName(this, FileDialog::Purpose::open, kListFileFilter, kListFileSuffix);
+      FileDialog::fileName(this, FileDialog::Purpose::open, kListFileFilter, kListFileSuffix,
+                           QStringLiteral("导入宝贝列表"), lastListFileOr(lastImport_));
   if (file.isEmpty()) return;
+  lastImport_ = file;
   importMode_ = ImportMode::replace;
   if (model_.rowCount() > 0) {
     const QMessageBox::StandardButton answer = MessageBox::ask(
@@ -224,9 +233,12 @@ void ItemListView::finishImport() {
     case ListFileKind::list:
       break;
   }
+  const size_t rowsRead = contents.rows.size();
   const RowsAdded added = importMode_ == ImportMode::add
                               ? model_.appendRows(std::move(contents.rows))
                               : model_.replaceRows(std::move(contents.rows));
+  emit lineLogged(logLine(rowsAddedMessage(rowsRead - added.duplicatesSkipped,
+                                           added.duplicatesSkipped, added.rowCount)));
   QString message = QStringLiteral("已经成功导入宝贝列表！");
   if (added.duplicatesSkipped > 0) {
     emit lineLogged(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
@@ -249,8 +261,10 @@ bool ItemListView::replaceWithListFile(const QString& file) {
 void ItemListView::exportList() {
   if (model_.rowCount() == 0) return;
   const QString file =
-      FileDialog::fileName(this, FileDialog::Purpose::save, kExportFilter, kListFileSuffix);
+      FileDialog::fileName(this, FileDialog::Purpose::save, kExportFilter, kListFileSuffix,
+                           QStringLiteral("导出宝贝列表"), lastListFileOr(lastExport_));
   if (file.isEmpty()) return;
+  lastExport_ = file;
   std::string error;
   const bool written = file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
                            ? writeListSpreadsheet(localPath(file), model_.rows())

@@ -76,6 +76,10 @@ class ItemListView : public QTreeView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Where a list file dialog opens: on `lastOfKind` (the file the last
+  // dialog of its kind named), else on the list file last imported or
+  // exported, else in the run directory.
+  QString lastListFileOr(const QString& lastOfKind) const;
   enum class ImportMode { add, replace };
 
   // The row holding the current selection; an empty row when there is none.
@@ -90,6 +94,9 @@ class ItemListView : public QTreeView {
   QMenu* listMenu_;
   QAction* deleteAction_;
   std::filesystem::path runDirectory_;
+  // The files the last import and export of this session named.
+  QString lastImport_;
+  QString lastExport_;
   bool editingLocked_ = false;
   QFutureWatcher<ListFileContents> import_;
   QString importFile_;

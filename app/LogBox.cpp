@@ -1,5 +1,6 @@
 #include "app/LogBox.h"
 
+#include <QScrollBar>
 #include <utility>
 
 #include "app/textBridge.h"
@@ -21,6 +22,10 @@ LogBox::LogBox(QWidget* parent)
   setUndoRedoEnabled(false);
   // Unwrapped lines need no layout until they scroll into view.
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Only the user moves the bar away from its end: the box's own appends move
+  // only the end itself.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { followsEnd_ = value >= verticalScrollBar()->maximum(); });
 }
 
 void LogBox::post(const std::string& gbkLine) {
@@ -43,7 +48,11 @@ void LogBox::flush() {
   }
   if (lines.isEmpty()) return;
   // Each LogLine ends its own line, so every batch starts a new paragraph.
+  // Qt's own following holds only while the box is visible and the last
+  // line on screen, which a hidden page or a large batch breaks for good.
+  const bool follows = followsEnd_;
   appendPlainText(lines.join(QLatin1Char('\n')));
+  if (follows) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   emit linesShown();
 }
 

@@ -6,6 +6,9 @@
 // window a paint, not one per line, and nothing is lost however fast they
 // come.
 //
+// The box follows its last line while the user has not scrolled up from it,
+// hidden or not, and follows again once they scroll back to the end.
+//
 // Threads: post() from any thread; everything else on the UI thread.
 
 #include <QPlainTextEdit>
@@ -33,6 +36,8 @@ class LogBox : public QPlainTextEdit {
   void linesShown();
 
  private:
+  // Whether the view stays on the last line as lines come.
+  bool followsEnd_ = true;
   std::mutex lock_;
   QStringList waiting_;
   CoalescedCall flushCall_;

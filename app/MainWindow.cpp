@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -144,7 +146,14 @@ void MainWindow::runToolbarItem(int item) {
 
 void MainWindow::restorePlacement() {
   const WindowPlacement placement = loadWindowPlacement(placementFile_);
-  if (!placement.geometry.isEmpty()) restoreGeometry(placement.geometry);
+  if (!placement.geometry.isEmpty() && restoreGeometry(placement.geometry) && !isMaximized()) {
+    // The place was saved on screens that may have changed since.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      screens << screen->availableGeometry();
+    }
+    setGeometry(keptOnScreens(geometry(), screens));
+  }
   collectPage_->listView()->setColumnWidths(placement.columnWidths);
 }
 
@@ -202,6 +211,8 @@ void MainWindow::showFromTray() {
 
 void MainWindow::hideToTray() {
   hide();
+  // Nothing of the program lingers on screen once it is in the tray.
+  for (CompletionWindow* completion : findChildren<CompletionWindow*>()) completion->close();
   if (trayNoticeGiven_ || !tray_) return;
   trayNoticeGiven_ = true;
   tray_->showMessage(

@@ -1,6 +1,8 @@
 #include "app/MessageBox.h"
 
+#include <QGridLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <utility>
 
 namespace shopmover {
@@ -10,6 +12,8 @@ std::vector<MessageBox::Shown> MessageBox::answered_;
 
 namespace {
 const QString kOk = QStringLiteral("确定");
+// Room for the icon and the minimise and close buttons of a title bar.
+constexpr int kTitleBarButtonsWidth = 160;
 }  // namespace
 
 QMessageBox::StandardButton MessageBox::information(QWidget* parent, const QString& title,
@@ -46,6 +50,14 @@ QMessageBox::StandardButton MessageBox::show(QWidget* parent, QMessageBox::Icon 
     return answer;
   }
   QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+  // A short text makes a box narrower than its title bar needs, and the
+  // window manager then shows "…" for the title: the box is kept wide enough
+  // for the title and the title bar's buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const int titleWidth = box.fontMetrics().horizontalAdvance(title) + kTitleBarButtonsWidth;
+    grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   // Addresses and file names in the text can be selected and copied.
   box.setTextInteractionFlags(Qt::TextSelectableByMouse);
   for (const Choice& choice : choices) {

@@ -5,6 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
+#include "app/LastPackage.h"
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
 #include "platform/processorAffinity.h"
@@ -55,7 +56,10 @@ void StartupSequence::continueWithKeys(StartupKeys keys) {
   }
   window_.collectPage()->logBox()->post(logLine(keySourceMessage(keys)));
   window_.setAppKeys(std::move(keys.keys));
-  window_.collectPage()->setPackagePath(defaultPackagePath(gbkFromPath(runDirectory_)));
+  // The package of the last start comes back; a fresh name only the first time.
+  const std::string lastPackage = loadLastPackagePath(runDirectory_);
+  window_.collectPage()->setPackagePath(
+      lastPackage.empty() ? defaultPackagePath(gbkFromPath(runDirectory_)) : lastPackage);
   splash_->setProgress(85);
   window_.configPage()->loadFromFile();
   window_.addTrayIcon();

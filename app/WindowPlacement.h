@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <filesystem>
 
 namespace shopmover {
@@ -16,5 +17,12 @@ struct WindowPlacement {
 
 WindowPlacement loadWindowPlacement(const std::filesystem::path& file);
 void saveWindowPlacement(const std::filesystem::path& file, const WindowPlacement& placement);
+
+// `window` as it may be shown on `screens` (their available areas): as it is
+// when a screen holds its top-left corner and shows at least half its width
+// and height; otherwise moved, at its size, as far onto the screen that shows
+// most of it as it fits, or onto the nearest one when none shows any (a screen
+// no longer attached). Unchanged without screens.
+QRect keptOnScreens(const QRect& window, const QList<QRect>& screens);
 
 }  // namespace shopmover

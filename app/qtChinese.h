@@ -9,7 +9,8 @@ namespace shopmover {
 // Loads Qt's zh_CN translation (qtbase_zh_CN.qm) from the folder
 // "translations" beside the program, where the Windows package carries it,
 // or else from Qt's own translation folder, and installs it in `app`. False
-// when neither holds it; Qt then speaks English.
+// when neither holds it; Qt then speaks English. Either way the default
+// locale becomes Chinese (China), so dates in Qt's dialogs read in Chinese.
 bool installQtChinese(QCoreApplication& app);
 
 }  // namespace shopmover

@@ -31,11 +31,13 @@ int runShell(QApplication& app, const std::filesystem::path& runDirectory,
     window.collectPage()->logBox()->post(logLine("  " + utf8ToGbk(problem) + "\r\n"));
   StartupSequence startup(runDirectory, services, window);
   QObject::connect(&startup, &StartupSequence::failed, &app, [&app] { app.exit(0); });
-  // The collect page adds and collects only with the keys start-up loaded.
+  // The collect page adds and collects only with the keys start-up loaded;
+  // an unfinished run into the package of the last start is offered at once.
   QObject::connect(&startup, &StartupSequence::started, &window, [&] {
     ConfigPage* options = window.configPage();
     window.collectPage()->setUp({services, window.appKeys(), runDirectory,
                                  [options] { return options->currentSettings(); }});
+    window.collectPage()->offerUnfinishedRun();
   });
   startup.start();
   return app.exec();

@@ -17,6 +17,12 @@ std::string duplicatesSkippedMessage(size_t count) {
   return gbk("  跳过重复宝贝：") + formatInteger(static_cast<long long>(count)) + gbk(" 个\r\n");
 }
 
+std::string rowsAddedMessage(size_t added, size_t skipped, size_t rowCount) {
+  const auto count = [](size_t value) { return formatInteger(static_cast<long long>(value)); };
+  return gbk("  本次添加：") + count(added) + gbk(" 个宝贝，跳过重复：") + count(skipped) +
+         gbk(" 个，列表共：") + count(rowCount) + gbk(" 个\r\n");
+}
+
 RowsAdded ItemList::appendNew(std::vector<ItemListRow>& rows) {
   RowsAdded added;
   rows_.reserve(rows_.size() + rows.size());

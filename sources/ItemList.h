@@ -26,6 +26,10 @@ struct RowsAdded {
 // The log message of an add that left out `count` rows of items listed
 // already (GBK, with its leading blanks and closing CR LF).
 std::string duplicatesSkippedMessage(size_t count);
+// The log message that closes an add to the list: `added` rows added,
+// `skipped` left out as listed already, `rowCount` in the list afterwards
+// (GBK, with its leading blanks and closing CR LF).
+std::string rowsAddedMessage(size_t added, size_t skipped, size_t rowCount);
 
 class ItemList {
  public:

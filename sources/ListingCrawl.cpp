@@ -25,8 +25,10 @@ ListingCrawl::~ListingCrawl() {
 }
 
 void ListingCrawl::startListingCrawl(SourceMode mode, CrawlSettings settings, int total) {
+  std::lock_guard order(appendOrder_);
   std::lock_guard guard(lock_);
   if (stopping_.stop_requested()) return;
+  tally_ = {};
   joinFinishedThreads();
   mode_ = mode;
   settings_ = std::move(settings);
@@ -117,7 +119,8 @@ void ListingCrawl::crawlListingPages(int threadNumber) {
 
     const PageRefusal refusal = pageRefusalOf(pageText);
     PageOutcome outcome{.refused = refusal != PageRefusal::none};
-    ReadPage read{.threadText = threadText,
+    ReadPage read{.page = claimed->page,
+                  .threadText = threadText,
                   .pageLine = threadText + gbk("  正在读取宝贝列表 第：  ") +
                               formatInteger(claimed->page) + " /" + claimed->totalText +
                               gbk(" 页\r\n"),
@@ -163,9 +166,11 @@ void ListingCrawl::appendInOrder(const ClaimedPage& claimed, ReadPage read) {
   std::lock_guard order(appendOrder_);
   std::vector<ReadPage> due;
   bool listingDone = false;
+  bool ofCurrentCrawl = false;
   {
     std::lock_guard guard(lock_);
-    if (claimed.crawlNumber != crawlNumber_) {
+    ofCurrentCrawl = claimed.crawlNumber == crawlNumber_;
+    if (!ofCurrentCrawl) {
       due.push_back(std::move(read));
     } else {
       readPages_.emplace(claimed.page, std::move(read));
@@ -181,15 +186,37 @@ void ListingCrawl::appendInOrder(const ClaimedPage& claimed, ReadPage read) {
   }
   size_t rowCount = 0;
   for (ReadPage& page : due) {
-    if (!page.silent) rowCount = appendReadPage(page);
+    if (page.silent) continue;
+    const size_t rowsRead = page.rows.size();
+    const bool unread = page.unread;
+    const int pageNumber = page.page;
+    const RowsAdded added = appendReadPage(page);
+    rowCount = added.rowCount;
+    // Pages of a crawl that another one replaced count for neither.
+    if (!ofCurrentCrawl) continue;
+    tally_.added += rowsRead - added.duplicatesSkipped;
+    tally_.skipped += added.duplicatesSkipped;
+    if (unread) tally_.unreadPages.push_back(pageNumber);
   }
-  if (listingDone) {
-    host_.log(logLine(gbk("  宝贝下载完成 【共提取了：  ") +
-                      formatInteger(static_cast<long long>(rowCount)) + gbk("  个宝贝】\r\n")));
-  }
+  if (listingDone) logListingEnd(rowCount);
 }
 
-size_t ListingCrawl::appendReadPage(ReadPage& read) {
+void ListingCrawl::logListingEnd(size_t rowCount) {
+  const auto count = [](size_t value) { return formatInteger(static_cast<long long>(value)); };
+  host_.log(logLine(rowsAddedMessage(tally_.added, tally_.skipped, rowCount)));
+  host_.log(
+      logLine(gbk("  宝贝下载完成 【共提取了：  ") + count(rowCount) + gbk("  个宝贝】\r\n")));
+  if (tally_.unreadPages.empty()) return;
+  std::string pages;
+  for (const int page : tally_.unreadPages) {
+    if (!pages.empty()) pages += gbk("、");
+    pages += formatInteger(page);
+  }
+  host_.log(logLine(gbk("  有 ") + count(tally_.unreadPages.size()) +
+                    gbk(" 页没有读到，列表可能不完整：第 ") + pages + gbk(" 页\r\n")));
+}
+
+RowsAdded ListingCrawl::appendReadPage(ReadPage& read) {
   host_.log(logLine(read.pageLine));
   const RowsAdded added = host_.appendRows(std::move(read.rows));
   if (read.unread) {
@@ -202,7 +229,7 @@ size_t ListingCrawl::appendReadPage(ReadPage& read) {
     host_.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
   }
   host_.showRowCount(added.rowCount);
-  return added.rowCount;
+  return added;
 }
 
 }  // namespace shopmover

@@ -16,6 +16,11 @@
 // pager shows no count, that links no next page; pages after that one are
 // not handed out, and those read already or under way are dropped.
 //
+// A listing read to its end says so once: how many items this crawl added and
+// skipped as listed already, and how long the list is now; a listing with
+// pages that could not be read then names them, as the list may lack their
+// items.
+//
 // A crawl keeps the source mode and settings it was started with. Starting
 // another crawl while one runs replaces them and restarts the page count,
 // and the running threads go on with the new ones; pages of the crawl
@@ -86,6 +91,7 @@ class ListingCrawl {
   };
   // A page read, waiting for the pages before it to go into the list.
   struct ReadPage {
+    int page = 0;
     std::string threadText;  // "  线程：N" of the thread that read it
     std::string pageLine;    // the message that it was read
     std::string address;
@@ -104,8 +110,18 @@ class ListingCrawl {
   // Hands `read` over to go into the list in page order and appends every
   // page whose turn has come, logging its lines.
   void appendInOrder(const ClaimedPage& claimed, ReadPage read);
-  // Appends one page's rows and logs its lines; the row count after it.
-  size_t appendReadPage(ReadPage& read);
+  // What the current crawl's pages did to the list so far.
+  struct CrawlTally {
+    size_t added = 0;
+    size_t skipped = 0;            // listed already
+    std::vector<int> unreadPages;  // in page order
+  };
+
+  // Appends one page's rows and logs its lines; what the append did.
+  RowsAdded appendReadPage(ReadPage& read);
+  // The closing lines of a listing read to its end with `rowCount` rows in
+  // the list.
+  void logListingEnd(size_t rowCount);
   void joinFinishedThreads();
 
   ListHost& host_;
@@ -129,6 +145,7 @@ class ListingCrawl {
   // Held while pages go into the list, so that they go in page order; taken
   // before the crawl lock, never while holding it.
   std::mutex appendOrder_;
+  CrawlTally tally_;  // under appendOrder_
   // Hosts this crawl could not reach securely, each logged once.
   SecureFailureLog secureFailures_;
   // Set once, by the destructor; also ends the fetches under way.

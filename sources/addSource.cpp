@@ -44,6 +44,28 @@ bool reportUnusablePage(const PageText& page, std::string_view address, std::str
   return false;
 }
 
+// The page title without the name of the site it was read from.
+std::string withoutSiteSuffix(std::string title) {
+  static const std::string kSuffixes[] = {gbk("-淘宝网"), gbk("-tmall.com天猫")};
+  for (const std::string& suffix : kSuffixes) {
+    if (title.size() >= suffix.size() && title.ends_with(suffix)) {
+      title.resize(title.size() - suffix.size());
+      break;
+    }
+  }
+  return title;
+}
+
+// The price an item page's script states (price:"12.50"); empty when the page
+// states none or what it states is no plain decimal number.
+std::string itemPagePrice(std::string_view page) {
+  const std::string price(trimBlanks(textBetween(page, "price:\"", "\"")));
+  const bool plainNumber =
+      !price.empty() && std::ranges::count(price, '.') <= 1 && price.front() != '.' &&
+      std::ranges::all_of(price, [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+  return plainNumber ? price : std::string();
+}
+
 bool addSingleItem(std::string_view address, const ServiceConfig& services, ListHost& host) {
   const PageText fetched = fetchPageText(address, services);
   if (reportUnusablePage(fetched, address, {}, host)) return false;
@@ -55,10 +77,11 @@ bool addSingleItem(std::string_view address, const ServiceConfig& services, List
     logMessage(host, "  地址输入不正确，未识别到宝贝！\r\n");
     return false;
   }
-  const RowsAdded added = host.appendRows({{.title = decodeCharacterReferences(title),
-                                            .price = {},
-                                            .link = std::string(address),
-                                            .id = std::move(id)}});
+  const RowsAdded added =
+      host.appendRows({{.title = withoutSiteSuffix(decodeCharacterReferences(title)),
+                        .price = itemPagePrice(page),
+                        .link = std::string(address),
+                        .id = std::move(id)}});
   if (added.duplicatesSkipped > 0) {
     host.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
   }
@@ -149,6 +172,19 @@ bool crawlFromGrid(std::string_view store, SourceMode mode, CrawlSettings settin
   return true;
 }
 
+// The value of the query parameter that `marker` ("scid=") opens, wherever it
+// stands in the query (after "?" or "&"): up to the next "&" or "#", or to the
+// end, trimmed; case is ignored. Empty when the query has no such parameter.
+std::string queryParameter(std::string_view address, std::string_view marker) {
+  for (size_t at = findTextIgnoreCase(address, marker); at != std::string_view::npos;
+       at = findTextIgnoreCase(address, marker, at + 1)) {
+    if (at == 0 || (address[at - 1] != '?' && address[at - 1] != '&')) continue;
+    const std::string_view value = address.substr(at + marker.size());
+    return std::string(trimBlanks(value.substr(0, value.find_first_of("&#"))));
+  }
+  return {};
+}
+
 }  // namespace
 
 ListCategory classifyListAddress(std::string_view address) {
@@ -156,7 +192,7 @@ ListCategory classifyListAddress(std::string_view address) {
   auto keyBetween = [address](std::string_view left, std::string_view right) {
     return std::string(trimBlanks(textBetween(address, left, right)));
   };
-  if (containsText(address, "scid=")) category = {1, keyBetween("&scid=", "&")};
+  if (containsText(address, "scid=")) category = {1, queryParameter(address, "scid=")};
   if (containsText(address, "catId=")) category = {2, keyBetween("&catId=", "&")};
   if (containsText(address, "category-")) category = {2, keyBetween("category-", ".")};
   if (containsText(address, "searcy_type") || containsText(address, "categoryp")) {

@@ -22,8 +22,9 @@ struct ListCategory {
   std::string listKey;  // empty when the address names no listing
 };
 
-// The rules in order, the last that applies winning: "scid=" (kind 1, the id
-// between "&scid=" and "&"), "catId=" (kind 2, between "&catId=" and "&"),
+// The rules in order, the last that applies winning: "scid=" (kind 1, the
+// query parameter's value, first, last or alone in the query, as browsers
+// show it), "catId=" (kind 2, between "&catId=" and "&"),
 // "category-" (kind 2, between "category-" and "."), "searcy_type" or
 // "categoryp" (kind 3, the whole trimmed address).
 ListCategory classifyListAddress(std::string_view address);

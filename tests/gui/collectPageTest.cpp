@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -17,6 +18,7 @@
 
 #include "app/CollectPage.h"
 #include "app/FileDialog.h"
+#include "app/LastPackage.h"
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
 #include "collect/journal/RunJournal.h"
@@ -94,8 +96,9 @@ class CollectPageTest : public QObject {
     QVERIFY(!fixture.page.addButton()->isEnabled());
     QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
     QTRY_VERIFY(fixture.page.addButton()->isEnabled());
-    QVERIFY(fixture.column(0, 0).startsWith(fromGbk(item.title)));
-    QVERIFY(fixture.column(0, 1).isEmpty());
+    // The title without the site's suffix, the price the page shows.
+    QCOMPARE(fixture.column(0, 0), fromGbk(item.title));
+    QCOMPARE(fixture.column(0, 1), fromGbk(item.price));
     QCOMPARE(fixture.column(0, 2), address);
     QCOMPARE(fixture.column(0, 3), QString::fromStdString(item.id));
     // The count always shows the rows, also after a single item.
@@ -126,6 +129,34 @@ class CollectPageTest : public QObject {
     QSet<QString> ids;
     for (int rowNumber = 0; rowNumber < 45; ++rowNumber) ids.insert(fixture.column(rowNumber, 3));
     QCOMPARE(ids.size(), 45);
+  }
+
+  void clearingTheListResetsTheCounters() {
+    sim::SimOptions options;
+    options.itemCount = 20;
+    options.itemsPerPage = 10;
+    PageFixture fixture(options);
+    fixture.page.chooseSourceMode(SourceMode::store);
+    fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
+    click(fixture.page.addButton());
+    QTRY_COMPARE(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：2/2"));
+    QTRY_VERIFY(fixture.page.addButton()->isEnabled());
+    fixture.page.setPackagePath(fixture.file("pack.csv").string());
+    click(fixture.page.startButton());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QCOMPARE(fixture.page.runProgress()->text(), QStringLiteral("20/20"));
+
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    click(fixture.page.clearButton());
+    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
+    QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("0"));
+    QVERIFY(fixture.page.crawlProgress()->text().isEmpty());
+    QVERIFY(fixture.page.runProgress()->text().isEmpty());
+    QCOMPARE(fixture.page.runProgress()->value(), 0);
+    // Log lines that come later leave the counters as they are.
+    fixture.page.logBox()->post(logLine("  line\r\n"));
+    fixture.page.logBox()->flush();
+    QVERIFY(fixture.page.crawlProgress()->text().isEmpty());
   }
 
   void addingAStoreThatLoadsItsGridListsItsItemsInTheStoresOrder() {
@@ -197,6 +228,40 @@ class CollectPageTest : public QObject {
     QVERIFY(FileDialog::takeAsked().empty());
   }
 
+  void fileDialogsHaveTitlesAndOpenWhereTheLastOneWas() {
+    PageFixture fixture;
+    const QString runFolder = fixture.home.path();
+    const std::filesystem::path listFile = fixture.file("list.txt");
+    guitest::writeGbkFile(listFile, "碗||78||1.00||http://item/78\r\n");
+    const QString listPath = QString::fromStdString(listFile.string());
+
+    FileDialog::setNextFileName(listPath);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(fixture.page.importButton());
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
+    std::vector<FileDialog::Asked> asked = FileDialog::takeAsked();
+    QCOMPARE(asked.at(0).title, QStringLiteral("导入宝贝列表"));
+    QCOMPARE(asked.at(0).proposed, runFolder);
+
+    // Export offers the list's file; the next import opens on it too.
+    FileDialog::setNextFileName(QString());
+    click(fixture.page.exportButton());
+    asked = FileDialog::takeAsked();
+    QCOMPARE(asked.at(0).title, QStringLiteral("导出宝贝列表"));
+    QCOMPARE(asked.at(0).proposed, listPath);
+    FileDialog::setNextFileName(QString());
+    click(fixture.page.importButton());
+    QCOMPARE(FileDialog::takeAsked().at(0).proposed, listPath);
+
+    fixture.page.setPackagePath(fixture.file("shop.csv").string());
+    FileDialog::setNextFileName(QString());
+    click(fixture.page.changePathButton());
+    asked = FileDialog::takeAsked();
+    QCOMPARE(asked.at(0).title, QStringLiteral("选择数据包的保存位置"));
+    QCOMPARE(asked.at(0).proposed, QString::fromStdString(fixture.file("shop.csv").string()));
+    MessageBox::takeAnswered();
+  }
+
   void importKeepsEachItemOnceAndSaysHowManyItSkipped() {
     PageFixture fixture;
     const std::filesystem::path listFile = fixture.file("repeats.txt");
@@ -217,16 +282,21 @@ class CollectPageTest : public QObject {
     QCOMPARE(MessageBox::takeAnswered().at(0).text,
              QStringLiteral("已经成功导入宝贝列表！\n跳过重复宝贝：2 个"));
 
-    // A file without repeats that replaces the list logs nothing.
+    QVERIFY(fixture.logText().contains(
+        QStringLiteral("本次添加：2 个宝贝，跳过重复：2 个，列表共：2 个")));
+
+    // A file without repeats that replaces the list logs only what it added.
     guitest::writeGbkFile(listFile, "碗||78||1.00||http://item/78\r\n");
     FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
     MessageBox::setNextAnswer(QMessageBox::No);
     MessageBox::setNextAnswer(QMessageBox::Ok);
-    const QString logBefore = fixture.logText();
+    const int linesBefore = fixture.page.logBox()->blockCount();
     click(fixture.page.importButton());
     QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
     fixture.page.logBox()->flush();
-    QCOMPARE(fixture.logText(), logBefore);
+    QCOMPARE(fixture.page.logBox()->blockCount(), linesBefore + 1);
+    QVERIFY(fixture.logText().endsWith(
+        QStringLiteral("本次添加：1 个宝贝，跳过重复：0 个，列表共：1 个")));
     MessageBox::takeAnswered();
     FileDialog::takeAsked();
   }
@@ -630,6 +700,77 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.completionWindow()->succeededLabel()->text(),
              QStringLiteral("成功下载： 2"));
     QVERIFY(!fixture.logText().contains(QStringLiteral("接着上次的采集")));
+  }
+
+  void nextStartOffersTheUnfinishedRunOfTheLastPackage() {
+    sim::SimOptions slow;
+    slow.latencyMs = 40;
+    PageFixture fixture(slow);
+    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
+    const std::filesystem::path package = fixture.file("pack.csv");
+    fixture.page.setPackagePath(package.string());
+    click(fixture.page.startButton());
+    QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
+    click(fixture.page.stopButton());
+    fixture.page.keepListNow();
+    QCOMPARE(loadLastPackagePath(guitest::pathOf(fixture.home)), package.string());
+
+    // The next start: the same run directory, the path it kept.
+    CollectPage next;
+    next.setUp({servicesOf(fixture.sim, PageFixture::kTimeLimitSeconds),
+                loadPresetKeys(fixture.sim.baseUrl()), guitest::pathOf(fixture.home),
+                [] { return Settings{}; }});
+    next.setPackagePath(loadLastPackagePath(guitest::pathOf(fixture.home)));
+    QCOMPARE(next.listModel()->rowCount(), 20);
+    MessageBox::setNextAnswer(QMessageBox::Yes);  // 继续
+    next.offerUnfinishedRun();
+    const std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), size_t{1});
+    QVERIFY(asked[0].text.contains(QStringLiteral("/20 个宝贝。\n要接着上次的采集继续吗？")));
+    QTRY_VERIFY_WITH_TIMEOUT(next.completionWindow() != nullptr, 30000);
+    QCOMPARE(next.completionWindow()->succeededLabel()->text(), QStringLiteral("成功下载： 20"));
+    QVERIFY(
+        next.logBox()->toPlainText().contains(QStringLiteral("接着上次的采集：从采集记录取回 ")));
+  }
+
+  void startWithoutAnUnfinishedRunAsksNothing() {
+    PageFixture fixture;
+    fixture.page.listModel()->replaceRows(fixture.storeRows(2));
+    fixture.page.setPackagePath(fixture.file("pack.csv").string());
+    fixture.page.offerUnfinishedRun();
+    QVERIFY(MessageBox::takeAnswered().empty());
+    // A journal that cannot go on waits for 生成数据包.
+    QVERIFY(writeFileAtomically(
+        packageLocation(fixture.file("pack.csv").string(), PackageFormat::assistant5).journal.path,
+        journalStart({{"1"}, {}})));
+    fixture.page.offerUnfinishedRun();
+    QVERIFY(MessageBox::takeAnswered().empty());
+    QVERIFY(fixture.page.startButton()->isEnabled());
+  }
+
+  void logFollowsItsLastLineUntilTheUserScrollsUp() {
+    LogBox box;
+    box.resize(300, 120);
+    QScrollBar* bar = box.verticalScrollBar();
+    const auto postLines = [&box](int count) {
+      for (int line = 0; line < count; ++line) box.post("line " + std::to_string(line) + "\r\n");
+      box.flush();
+    };
+    // Hidden, as on another page or in the tray, and then shown.
+    postLines(100);
+    box.show();
+    postLines(100);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() / 2);
+    const int readingAt = bar->value();
+    postLines(100);
+    QCOMPARE(bar->value(), readingAt);
+
+    bar->setValue(bar->maximum());
+    postLines(100);
+    QCOMPARE(bar->value(), bar->maximum());
   }
 
   void logKeepsEveryLineInEachThreadsOrder() {

@@ -210,6 +210,40 @@ class ConfigPageTest : public QObject {
     QCOMPARE(fixture.stored("PR_INFO", "num"), QStringLiteral("50"));
   }
 
+  void saveRefusesAPriceAdjustmentARunCannotUse_data() {
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("decimals");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("percent no number")
+        << QStringLiteral("abc") << QStringLiteral("1")
+        << QStringLiteral("价格调整已开启，但百分比“abc”不是正数：请改正后再保存。");
+    QTest::newRow("percent zero") << QStringLiteral("0") << QStringLiteral("1")
+                                  << QStringLiteral(
+                                         "价格调整已开启，但百分比“0”不是正数：请改正后再保存。");
+    QTest::newRow("three decimals")
+        << QStringLiteral("120") << QStringLiteral("3")
+        << QStringLiteral("价格调整已开启，但保留小数位“3”不是 0、1 或 2：请改正后再保存。");
+  }
+
+  void saveRefusesAPriceAdjustmentARunCannotUse() {
+    QFETCH(QString, percent);
+    QFETCH(QString, decimals);
+    QFETCH(QString, message);
+    PageFixture fixture;
+    fixture.page->loadFromFile();
+    fixture.box("adjustPrice")->setChecked(true);
+    fixture.edit("pricePercent")->setText(percent);
+    fixture.edit("priceDecimals")->setText(decimals);
+    fixture.save();
+    QCOMPARE(savedMessage(), message);
+    QVERIFY(!std::filesystem::exists(fixture.optionsFile));
+
+    // Switched off, the boxes hold no price a run would use.
+    fixture.box("adjustPrice")->setChecked(false);
+    fixture.save();
+    QCOMPARE(savedMessage(), QStringLiteral("已经保存！"));
+  }
+
   void saveCreatesMissingOptionsFolder() {
     PageFixture fixture;
     fixture.page->loadFromFile();

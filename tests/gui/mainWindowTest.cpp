@@ -2,18 +2,26 @@
 // start page's help button, on the offscreen platform.
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <memory>
 
+#include "app/CompletionWindow.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
+#include "app/WindowPlacement.h"
 #include "app/qtChinese.h"
 #include "guiTestSupport.h"
 
@@ -456,6 +464,87 @@ class MainWindowTest : public QObject {
     QCOMPARE(notices.count(), 1);
   }
 
+  void completionWindowStaysAboveTheWindowAndGoesWithItToTheTray() {
+    auto window = makeWindow();
+    window->addTrayIcon();
+    window->show();
+    QPointer<CompletionWindow> completion = new CompletionWindow(
+        RunCompletion{.total = 1, .succeeded = 1, .packageWritten = true}, window.get());
+    completion->show();
+    QCOMPARE(completion->windowType(), Qt::Dialog);
+    QCOMPARE(completion->windowHandle()->transientParent(), window->windowHandle());
+    window->hideToTray();
+    QTRY_VERIFY(completion.isNull());
+  }
+
+  void completionWindowTakesEnterAndEsc_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+  }
+
+  void completionWindowTakesEnterAndEsc() {
+    QFETCH(int, key);
+    QPointer<CompletionWindow> completion =
+        new CompletionWindow(RunCompletion{.total = 1, .succeeded = 1, .packageWritten = true});
+    completion->show();
+    QVERIFY(QTest::qWaitForWindowExposed(completion));
+    QSignalSpy okClicks(completion->okButton(), &QPushButton::clicked);
+    QTest::keyClick(completion.data(), Qt::Key(key));
+    QTRY_VERIFY(completion.isNull());
+    QCOMPARE(okClicks.count(), key == Qt::Key_Escape ? 0 : 1);
+  }
+
+  void enterInTheCompletionWindowPressesTheFocusedButton() {
+    RunCompletion failed{.total = 2, .succeeded = 1, .failed = 1, .packageWritten = true};
+    failed.failedListPath = "/tmp/pack.failed.txt";
+    CompletionWindow completion(failed);
+    completion.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&completion));
+    QSignalSpy retries(&completion, &CompletionWindow::retryRequested);
+    completion.retryButton()->setFocus();
+    QTest::keyClick(&completion, Qt::Key_Return);
+    QCOMPARE(retries.count(), 1);
+  }
+
+  void savedPlaceIsKeptOnTheScreens_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("kept");
+    // Two screens side by side: 1280x800 and 1920x1080 to its right.
+    QTest::newRow("wholly on a screen") << QRect(100, 50, 900, 600) << QRect(100, 50, 900, 600);
+    QTest::newRow("mostly below and right of a small screen")
+        << QRect(1150, 650, 900, 600) << QRect(1280, 480, 900, 600);
+    QTest::newRow("straddling both") << QRect(800, 100, 900, 600) << QRect(800, 100, 900, 600);
+    QTest::newRow("on a screen no longer attached")
+        << QRect(-2000, 100, 900, 600) << QRect(0, 100, 900, 600);
+    QTest::newRow("far below the second")
+        << QRect(2000, 3000, 900, 600) << QRect(2000, 480, 900, 600);
+    QTest::newRow("larger than the screen")
+        << QRect(-50, -50, 1600, 1000) << QRect(0, 0, 1600, 1000);
+  }
+
+  void savedPlaceIsKeptOnTheScreens() {
+    QFETCH(QRect, saved);
+    QFETCH(QRect, kept);
+    const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+    QCOMPARE(keptOnScreens(saved, screens), kept);
+  }
+
+  void windowSavedOffTheScreenComesBackOnIt() {
+    QTemporaryDir home;
+    const std::filesystem::path options = guitest::pathOf(home) / "options" / "options.ini";
+    {
+      MainWindow window(QString(), options, [] {});
+      window.setGeometry(QRect(QPoint(-5000, -5000), MainWindow::kStartSize));
+      window.savePlacement();
+    }
+    MainWindow window(QString(), options, [] {});
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(screen.contains(window.geometry()),
+             qPrintable(QStringLiteral("%1,%2").arg(window.x()).arg(window.y())));
+  }
+
   void leavingTheSettingsWithUnsavedChangesAsks_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("page");
@@ -510,6 +599,10 @@ class MainWindowTest : public QObject {
              qPrintable(box.button(QMessageBox::Cancel)->text()));
     QVERIFY(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("另存为"));
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+    QVERIFY2(
+        QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat).contains(QStringLiteral("月")),
+        qPrintable(QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat)));
   }
 
   void helpPageShowsOwnHelpText() {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/LastPackage.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
 #include "app/StartupSequence.h"
@@ -88,6 +89,20 @@ class StartupTest : public QObject {
     QCOMPARE(window.memoryTrimTimer().interval(), 3000);
     QCOMPARE(window.memoryTrimTimer().objectName(), QStringLiteral("内存_优化"));
     QVERIFY(!ended);
+  }
+
+  void startProposesThePackageOfTheLastStart() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    const std::string kept = (guitest::pathOf(home) / "店铺.csv").string();
+    keepLastPackagePath(guitest::pathOf(home), utf8ToGbk(kept));
+    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
+    StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
+    QSignalSpy started(&startup, &StartupSequence::started);
+    startup.start();
+    QVERIFY(started.wait(10000));
+    QCOMPARE(window.collectPage()->packagePathBox()->text(), QString::fromStdString(kept));
+    QCOMPARE(window.collectPage()->packagePath().baseName, utf8ToGbk("店铺"));
   }
 
   void splashKeepsPaintingWhileKeysAreFetched() {

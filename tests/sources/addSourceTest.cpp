@@ -59,6 +59,27 @@ TEST_F(AddSourceTest, SingleItemTitleHasItsReferencesDecodedOnce) {
   EXPECT_EQ(host_.list.row(0)->title, gbk("H&M&amp;同款'&#99999999;"));
 }
 
+TEST_F(AddSourceTest, SingleItemLosesTheSiteSuffixAndTakesThePriceItShows) {
+  struct Case {
+    const char* page;  // UTF-8
+    const char* title;
+    const char* price;
+  } cases[] = {
+      {"<title>红色杯子-淘宝网</title> itemId:\"1\", price:\"9.90\"", "红色杯子", "9.90"},
+      {"<title>碗-tmall.com天猫</title> itemId:\"2\", price:\" 120 \"", "碗", "120"},
+      {"<title>淘宝网-淘宝网</title> itemId:\"3\",", "淘宝网", ""},
+      {"<title>杯-淘宝网 </title> itemId:\"4\", price:\"9.9-12\"", "杯-淘宝网 ", ""},
+      {"<title>杯</title> itemId:\"5\", price:\"1.2.3\"", "杯", ""},
+  };
+  for (const Case& c : cases) {
+    FixturePages pages(gbk(c.page));
+    add("http://" + pages.host() + "/item.htm", SourceMode::singleItem);
+    ASSERT_FALSE(host_.list.rows().empty()) << c.page;
+    EXPECT_EQ(host_.list.rows().back().title, gbk(c.title)) << c.page;
+    EXPECT_EQ(host_.list.rows().back().price, c.price) << c.page;
+  }
+}
+
 TEST_F(AddSourceTest, SingleItemListedAlreadyIsSkippedAndSaidSo) {
   FixturePages pages("<title>Shoes</title> itemId:\"123\",");
   const std::string address = "http://" + pages.host() + "/item.htm?id=123";
@@ -157,7 +178,7 @@ TEST_F(AddSourceTest, ResultSaysWhetherTheAddressWasRecognised) {
 
 TEST_F(AddSourceTest, ListAddressWithoutCategoryKeyIsRefusedWithoutFetching) {
   FixturePages pages("anything");
-  add("http://" + pages.host() + "/search.htm?scid=5&x=1", SourceMode::list);
+  add("http://" + pages.host() + "/search.htm?scid=&x=1", SourceMode::list);
   add("http://" + pages.host() + "/index.htm", SourceMode::list);
   EXPECT_EQ(messages(),
             std::vector<std::string>(2, gbk("  分类地址输入不正确，未识别到宝贝！\r\n")));

@@ -19,9 +19,6 @@ TEST(ClassifyListAddressTest, LastApplicableRuleWins) {
       {"  http://shop1/s.htm?searcy_type=1&scid=5&  ", 3,
        "http://shop1/s.htm?searcy_type=1&scid=5&"},
       {"http://shop1/categoryp.htm?category-9.htm", 3, "http://shop1/categoryp.htm?category-9.htm"},
-      // The id that opens the query has no "&" before it and is not found.
-      {"http://shop1/search.htm?scid=5&b=2", 1, ""},
-      {"http://shop1/search.htm?a=1&scid=5", 1, ""},             // no "&" after the id
       {"http://shop1/search.htm?a=1&scid= 5 &", 1, "5"},         // trimmed
       {"http://shop1/search.htm?a=1&SCID=5&", 0, ""},            // presence tests keep their case
       {"http://shop1/search.htm?a=1&CatId=7&catId=8&", 2, "7"},  // extraction ignores case
@@ -30,6 +27,30 @@ TEST(ClassifyListAddressTest, LastApplicableRuleWins) {
   for (const Case& c : cases) {
     const ListCategory category = classifyListAddress(c.address);
     EXPECT_EQ(category.listKind, c.listKind) << c.address;
+    EXPECT_EQ(category.listKey, c.listKey) << c.address;
+  }
+}
+
+// A category address as a browser shows it: the store category id first,
+// last or alone in the query.
+TEST(ClassifyListAddressTest, StoreCategoryIdStandsAnywhereInTheQuery) {
+  struct Case {
+    const char* address;
+    const char* listKey;
+  } cases[] = {
+      {"https://shop1.taobao.com/search.htm?scid=79584502", "79584502"},
+      {"https://shop1.taobao.com/search.htm?search=y&scid=79584502", "79584502"},
+      {"http://shop1/search.htm?scid=5&b=2", "5"},
+      {"http://shop1/search.htm?a=1&scid=5", "5"},
+      {"http://shop1/search.htm?scid=5#anchor", "5"},
+      // Not a parameter of its own: part of another parameter's name.
+      {"http://shop1/search.htm?xscid=5", ""},
+      {"http://shop1/search.htm?xscid=4&scid=5", "5"},
+      {"http://shop1/search.htm?scid=", ""},
+  };
+  for (const Case& c : cases) {
+    const ListCategory category = classifyListAddress(c.address);
+    EXPECT_EQ(category.listKind, 1) << c.address;
     EXPECT_EQ(category.listKey, c.listKey) << c.address;
   }
 }

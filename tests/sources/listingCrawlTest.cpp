@@ -179,6 +179,58 @@ TEST_F(ListingCrawlTest, PagesOfADroppingStoreAreReportedUnreadNeverAsWrongAddre
             pageLines + (pageLines == 0 ? 1u : 0u));
 }
 
+TEST_F(ListingCrawlTest, EachAddSaysOnceWhatItAddedAndSkipped) {
+  sim::SimServer server({.itemCount = 60, .itemsPerPage = 20});
+  RecordingHost host;
+  ListingCrawl crawl(host, servicesOf(server));
+  const auto addStore = [&] {
+    addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
+    crawl.waitUntilDone();
+  };
+  const std::string first = gbk("  本次添加：60 个宝贝，跳过重复：0 个，列表共：60 个\r\n");
+  const std::string again = gbk("  本次添加：0 个宝贝，跳过重复：60 个，列表共：60 个\r\n");
+  addStore();
+  std::vector<std::string> messages = host.messages();
+  EXPECT_EQ(messages[messages.size() - 2], first);
+  addStore();
+  messages = host.messages();
+  EXPECT_EQ(messages[messages.size() - 2], again);
+  EXPECT_EQ(countOf(messages, first), 1u);
+  EXPECT_EQ(countOf(messages, again), 1u);
+  EXPECT_EQ(countStartingWith(messages, gbk("  本次添加：")), 2u);
+}
+
+TEST_F(ListingCrawlTest, ListingWithUnreadPagesEndsNamingThem) {
+  bool listingEnded = false;
+  // A seed whose drops spare the first page but not all the others.
+  for (uint32_t seed = 1; seed <= 10 && !listingEnded; ++seed) {
+    sim::SimServer server({.seed = seed, .itemCount = 200, .itemsPerPage = 5, .dropShare = 0.3});
+    RecordingHost host;
+    ListingCrawl crawl(host, servicesOf(server));
+    addSourceToList(server.storeAddress(), SourceMode::store, servicesOf(server), host, crawl);
+    crawl.waitUntilDone();
+    const std::vector<std::string> messages = host.messages();
+    if (countStartingWith(messages, gbk("  宝贝下载完成")) == 0) continue;
+    listingEnded = true;
+    const std::string unread = gbk("  页面读取失败（没有内容、超时或无法连接）：");
+    std::vector<std::string> unreadPages;
+    for (const std::string& message : messages) {
+      if (message.starts_with(unread)) {
+        unreadPages.push_back(textBetween(message, "pageNum=", "\r\n"));
+      }
+    }
+    ASSERT_FALSE(unreadPages.empty());
+    std::ranges::sort(unreadPages, {}, [](const std::string& page) { return std::stoi(page); });
+    std::string named;
+    for (const std::string& page : unreadPages) named += (named.empty() ? "" : gbk("、")) + page;
+    EXPECT_EQ(messages.back(), gbk("  有 ") + std::to_string(unreadPages.size()) +
+                                   gbk(" 页没有读到，列表可能不完整：第 ") + named +
+                                   gbk(" 页\r\n"));
+    EXPECT_TRUE(messages[messages.size() - 3].starts_with(gbk("  本次添加：")));
+  }
+  EXPECT_TRUE(listingEnded);
+}
+
 TEST_F(ListingCrawlTest, ThreePagesAreReadByThreeThreadsEachOnce) {
   sim::SimServer server({.itemCount = 60, .itemsPerPage = 20});
   RecordingHost host;
