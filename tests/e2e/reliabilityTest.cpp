@@ -54,7 +54,8 @@ TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
     const std::vector<std::string> lines = host.lines();
     for (const ItemListRow& row : *failedRows) {
       const bool noMainPicture = std::any_of(lines.begin(), lines.end(), [&row](const auto& line) {
-        return containsText(line, "ID：" + row.id) && containsText(line, gbk("没有可用的主图"));
+        return containsText(line, gbk("ID：") + row.id) &&
+               containsText(line, gbk("没有可用的主图"));
       });
       if (!noMainPicture) EXPECT_EQ(requestsPerItem[row.id], 4) << row.id;
     }
