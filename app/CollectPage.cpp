@@ -266,7 +266,8 @@ bool CollectPage::mayReplacePackage(const PackageLocation& location, JournalChoi
   if (!replacesPackage(location, choice)) return true;
   return MessageBox::confirm(this, QStringLiteral("提示"),
                              QStringLiteral("数据包已经存在，要覆盖它吗？\n%1\n"
-                                            "覆盖时，它的图片文件夹里原有的图片会先被删除。")
+                                            "新的数据包写好之后，原有的图片中不再用到的才会被删除；"
+                                            "中途停止或中断时，原有的数据包保持完整。")
                                  .arg(fromGbk(location.package.text)));
 }
 
@@ -295,7 +296,6 @@ void CollectPage::offerUnfinishedRun() {
 
 void CollectPage::startPlannedRun(RunPlan plan, JournalChoice choice) {
   if (!mayReplacePackage(plan.location, choice)) return;
-  clearReplacedPictures(plan.location, choice);
   const std::string chosenPath = toGbk(packagePathBox_->text());
   const RunStart start = run_->startRun(std::move(plan), choice);
   if (!start.started) {
@@ -378,15 +378,27 @@ void CollectPage::finishRun(const RunCompletion& completion) {
   if (completionWindow_) completionWindow_->close();
   completionWindow_ = new CompletionWindow(completion, window());
   connect(completionWindow_, &CompletionWindow::retryRequested, this,
-          &CollectPage::loadFailedItems);
+          &CollectPage::retryFailedItems);
   completionWindow_->show();
 }
 
-void CollectPage::loadFailedItems(const QString& failedList) {
-  if (run_ && run_->running()) return;
+void CollectPage::retryFailedItems(const QString& failedList) {
+  if (!run_ || run_->running() || listView_->importing()) return;
+  if (runGate_ && !runGate_()) return;
+  RunPlan plan = run_->planRun(toGbk(packagePathBox_->text()));
+  if (run_->checkJournal(plan).state == JournalCheck::State::retryable) {
+    if (completionWindow_) completionWindow_->close();
+    startPlannedRun(std::move(plan), JournalChoice::resume);
+    return;
+  }
+  // Without a journal that can take them up, the failed items are collected
+  // into a new package beside the good one, which no run then replaces.
+  const std::string retryPath = retryPackagePath(plan.location);
   if (!listView_->replaceWithListFile(failedList)) return;
-  logBox_->post(logLine(gbk("  已载入采集失败的 " + formatInteger(model_->rowCount()) +
-                            " 个宝贝，点“生成数据包”重新采集\r\n")));
+  setPackagePath(retryPath);
+  logBox_->post(logLine(
+      gbk("  已载入采集失败的 " + formatInteger(model_->rowCount()) + " 个宝贝，保存路径改为：") +
+      retryPath + gbk("，点“生成数据包”重新采集\r\n")));
   if (completionWindow_) completionWindow_->close();
 }
 

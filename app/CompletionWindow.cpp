@@ -6,6 +6,7 @@
 
 #include "app/desktopOpen.h"
 #include "app/textBridge.h"
+#include "collect/package/failedItems.h"
 
 namespace shopmover {
 namespace {
@@ -13,13 +14,16 @@ namespace {
 // What the window says above the counts.
 QString titleOf(const RunCompletion& completion) {
   if (!completion.packageWritten) return QStringLiteral("数据包没有写入！");
-  if (completion.failed > 0)
-    return QStringLiteral("复制完成，%1 个宝贝失败").arg(completion.failed);
+  if (completion.failed > 0) return fromGbk(failedRunTitle(completion.failed));
   return QStringLiteral("复制完成！");
 }
 
 QString headingOf(const RunCompletion& completion) {
-  if (completion.packageWritten) return QStringLiteral("复制已经完成：");
+  if (completion.packageWritten) {
+    // A run with failed items has not copied everything.
+    return completion.failed > 0 ? fromGbk(failedRunTitle(completion.failed))
+                                 : QStringLiteral("复制已经完成：");
+  }
   if (!completion.failureReasons.empty()) {
     return fromGbk(completion.writeError) + QStringLiteral("：") +
            fromGbk(completion.failureReasons) +

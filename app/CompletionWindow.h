@@ -2,7 +2,7 @@
 // The window that a collection run opens when it ends: the total, the items
 // collected, the items that failed and the pictures left out, with the
 // buttons "打开文件夹" (the package's folder) and "确定" (closes it). Its
-// title counts the failed items. When the package could not be written it
+// title and heading count the failed items. When the package could not be written it
 // says so and where the rows were kept, never that the copy has finished; a
 // run that collected nothing says why its items failed. When items failed it offers
 // "重新采集失败的宝贝". Modeless; it opens centred over the window it belongs

@@ -11,6 +11,10 @@ std::optional<JournalChoice> askAboutUnfinishedRun(QWidget* parent, const Collec
   const QString title = QStringLiteral("提示");
   switch (check.state) {
     case JournalCheck::State::none:
+    // A finished run's journal is replaced with its package, after the
+    // question about replacing the package.
+    case JournalCheck::State::retryable:
+    case JournalCheck::State::notRetryable:
       return JournalChoice::none;
     case JournalCheck::State::busy:
       MessageBox::information(parent, title, fromGbk(check.reason));

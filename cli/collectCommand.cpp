@@ -5,7 +5,7 @@
 #include "collect/CollectionRun.h"
 #include "collect/RunEndSignal.h"
 #include "collect/options/Settings.h"
-#include "collect/package/packageTarget.h"
+#include "collect/package/failedItems.h"
 #include "collect/presetKeys.h"
 #include "itemlist/listFile.h"
 #include "platform/codePage.h"
@@ -17,7 +17,25 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: shopmover-cli [--home DIR] collect --list LIST.txt --out PACKAGE.csv "
-    "[--resume | --restart]\n";
+    "[--resume | --restart | --retry-failed]\n";
+
+// What the command line asks of the journal beside the package.
+enum class CollectChoice { none, resume, restart, retryFailed };
+
+// A retry takes the journal up as a resume does: only its failed items are
+// collected again.
+JournalChoice journalChoiceOf(CollectChoice choice) {
+  switch (choice) {
+    case CollectChoice::none:
+      break;
+    case CollectChoice::resume:
+    case CollectChoice::retryFailed:
+      return JournalChoice::resume;
+    case CollectChoice::restart:
+      return JournalChoice::restart;
+  }
+  return JournalChoice::none;
+}
 
 // The terminal as the run's front end: log lines go straight to standard
 // error, the list and the options are those read at start.
@@ -47,7 +65,9 @@ class TerminalHost final : public RunHost {
 std::string completionSummary(const RunCompletion& completion, const PackageLocation& location) {
   std::string summary;
   if (completion.packageWritten) {
-    summary = gbk("复制已经完成：\n数据包：") + completion.packagePath + gbk("\n图片文件夹：") +
+    // A run with failed items has not copied everything.
+    summary = (completion.failed > 0 ? failedRunTitle(completion.failed) : gbk("复制已经完成：")) +
+              gbk("\n数据包：") + completion.packagePath + gbk("\n图片文件夹：") +
               location.pictureFolder.text;
   } else if (!completion.failureReasons.empty()) {
     summary = completion.writeError + gbk("：") + completion.failureReasons +
@@ -82,25 +102,43 @@ bool takeFlag(std::vector<std::string>& unclaimed, std::string_view flag) {
 }
 
 // Why the run may not start over the journal an earlier run left, or nothing
-// when it may. Without a choice, a journal is never overwritten or taken up
-// unasked. `packagePath` is GBK.
-std::optional<std::string> journalProblem(const JournalCheck& check, JournalChoice choice,
+// when it may. Without a choice, the journal of an unfinished run is never
+// overwritten or taken up unasked; a finished run's is replaced as its
+// package is. A retry needs a finished run's journal of the same list and
+// options. `packagePath` is GBK.
+std::optional<std::string> journalProblem(const JournalCheck& check, CollectChoice choice,
                                           const std::string& packagePath) {
   using State = JournalCheck::State;
-  if (check.state == State::none) return std::nullopt;
+  const std::string package = gbkToUtf8(packagePath);
   if (check.state == State::busy) return gbkToUtf8(check.reason) + "\n";
+  if (choice == CollectChoice::retryFailed) {
+    switch (check.state) {
+      case State::retryable:
+        return std::nullopt;
+      case State::none:
+        return "there are no failed items to retry into " + package +
+               ": no journal of a run with failed items is kept beside it\n";
+      case State::notRetryable:
+        return "the failed items of the last run into " + package +
+               " cannot be retried with this list and these options: " + gbkToUtf8(check.reason) +
+               "\n";
+      default:
+        return "the last run into " + package +
+               " did not finish; run again with --resume to go on with it or with --restart to "
+               "start over\n";
+    }
+  }
+  if (check.state != State::resumable && check.state != State::notResumable) return std::nullopt;
   const std::string why = check.state == State::notResumable
                               ? "it cannot be resumed: " + gbkToUtf8(check.reason) + "\n"
                               : "";
-  if (choice == JournalChoice::none) {
-    return "the last run into " + gbkToUtf8(packagePath) + " did not finish (" +
-           std::to_string(check.done) + " of " + std::to_string(check.total) +
-           " items collected); " + why + "run again with --resume to go on with it or with " +
-           "--restart to start over\n";
+  if (choice == CollectChoice::none) {
+    return "the last run into " + package + " did not finish (" + std::to_string(check.done) +
+           " of " + std::to_string(check.total) + " items collected); " + why +
+           "run again with --resume to go on with it or with --restart to start over\n";
   }
-  if (choice == JournalChoice::resume && check.state == State::notResumable) {
-    return "the last run into " + gbkToUtf8(packagePath) +
-           " cannot be resumed: " + gbkToUtf8(check.reason) +
+  if (choice == CollectChoice::resume && check.state == State::notResumable) {
+    return "the last run into " + package + " cannot be resumed: " + gbkToUtf8(check.reason) +
            "\nrun again with --restart to start over\n";
   }
   return std::nullopt;
@@ -114,12 +152,15 @@ int collectCommand(const CommandLine& line) {
   const std::optional<std::string> packageFile = options.value("--out");
   const bool resume = takeFlag(options.unknown, "--resume");
   const bool restart = takeFlag(options.unknown, "--restart");
-  if (!listFile || !packageFile || !options.unknown.empty() || (resume && restart)) {
+  const bool retryFailed = takeFlag(options.unknown, "--retry-failed");
+  if (!listFile || !packageFile || !options.unknown.empty() ||
+      int(resume) + int(restart) + int(retryFailed) > 1) {
     return startFailure(kUsage);
   }
-  const JournalChoice choice = resume    ? JournalChoice::resume
-                               : restart ? JournalChoice::restart
-                                         : JournalChoice::none;
+  const CollectChoice choice = resume        ? CollectChoice::resume
+                               : restart     ? CollectChoice::restart
+                               : retryFailed ? CollectChoice::retryFailed
+                                             : CollectChoice::none;
 
   const std::optional<ServiceConfig> prepared = prepareServices(line.home);
   if (!prepared) return kExitStartFailed;
@@ -146,8 +187,7 @@ int collectCommand(const CommandLine& line) {
   }
   // The command line does not ask: a package there is replaced as the window
   // replaces it once the seller agrees.
-  clearReplacedPictures(location, choice);
-  const RunStart start = run.startRun(std::move(plan), choice);
+  const RunStart start = run.startRun(std::move(plan), journalChoiceOf(choice));
   if (!start.started) return startFailure(gbkToUtf8(start.refusal) + "\n");
   const RunCompletion completion = host.waitForEnd();
 

@@ -1,5 +1,6 @@
 #pragma once
 // shopmover-cli [--home DIR] collect --list LIST.txt --out PACKAGE.csv
+//   [--resume | --restart | --retry-failed]
 
 #include "cli/cliCommon.h"
 
@@ -9,7 +10,9 @@ namespace shopmover::cli {
 // folder beside it. Exit code: kExitDone when the run ended, failed items
 // included; kExitOutputFailed when the package could not be written or no
 // item was collected;
-// kExitStartFailed on a usage or start-up failure.
+// kExitStartFailed on a usage or start-up failure, which includes
+// --retry-failed where no journal of a run with failed items of the same
+// list and options is kept beside the package.
 int collectCommand(const CommandLine& line);
 
 }  // namespace shopmover::cli

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "collect/package/packageTarget.h"
 #include "collect/package/packageWriter.h"
 #include "collect/pictures/pictureFetch.h"
+#include "collect/pictures/pictureFolder.h"
 #include "collect/pictures/pictureNames.h"
 #include "collect/pictures/pictures.h"
 #include "net/SecureFailureLog.h"
@@ -35,6 +37,9 @@ namespace {
 // Thrown inside a worker of a stopped run at its next step; the worker ends
 // where it stands.
 struct RunStopped {};
+
+// What becomes of the journal when a run lets go of it.
+enum class JournalEnd { keep, markPackageWritten, remove };
 
 }  // namespace
 
@@ -104,7 +109,7 @@ struct CollectionRunState {
       } else {
         {
           std::lock_guard lock(packageLock);
-          packageRows += outcome.row;
+          collected[static_cast<size_t>(outcome.position - 1)] = outcome;
           ++succeeded;
         }
         log(gbk(" 线程：" + formatInteger(worker) + " 第：" + formatInteger(outcome.position) +
@@ -162,7 +167,7 @@ struct CollectionRunState {
       stop.request_stop();
     }
     resume.notify_all();
-    endJournal(false);
+    endJournal(JournalEnd::keep);
     RunCompletion counts;
     {
       std::lock_guard lock(packageLock);
@@ -182,17 +187,21 @@ struct CollectionRunState {
     host.runFinished(completion);
   }
 
-  // Lets go of the journal: deleted once the package is whole, kept otherwise
-  // for a later run to take up. The records handed in are written first.
-  // Only the first call acts.
-  void endJournal(bool packageWritten) {
+  // Lets go of the journal, the records handed in written first: kept for a
+  // later run to take up, marked as that of a package written whole while
+  // items failed (for a retry), or removed once the package holds every
+  // item. Only the first call acts.
+  void endJournal(JournalEnd end) {
     std::lock_guard lock(journalEndLock);
     if (journalEnded) return;
     journalEnded = true;
     if (journalWriter) journalWriter->close();
+    // Should the mark not reach the disk, the journal reads as an unfinished
+    // run's, which the next start takes up all the same.
+    if (end == JournalEnd::markPackageWritten) journal.markPackageWritten(nullptr);
     journal.close();
     std::error_code ignored;
-    if (packageWritten) std::filesystem::remove(location.journal.path, ignored);
+    if (end == JournalEnd::remove) std::filesystem::remove(location.journal.path, ignored);
     journalLock.release();
   }
 
@@ -203,6 +212,7 @@ struct CollectionRunState {
   PackageLocation location;
   std::string itemFields;        // what the gateway is asked for: what the layout writes
   std::vector<int> pendingRows;  // the rows to collect; the journal gave the others
+  bool packageWasThere = false;  // a package file stood at the location: the run replaces it
 
   FileLock journalLock;
   RunJournal journal;
@@ -220,7 +230,9 @@ struct CollectionRunState {
   SecureFailureLog secureFailures;
 
   std::mutex packageLock;
-  std::string packageRows;  // the rows in the order the items finished
+  // The outcome of each row of the list (index 0 is row 1); the package
+  // takes the rows of those that succeeded, in list order.
+  std::vector<ItemOutcome> collected;
   int succeeded = 0;
   std::vector<FailedItem> failedItems;  // in the order the items finished
 
@@ -351,7 +363,7 @@ class Worker final : public PictureWorker, public GatewayWorker {
       outcome.picturesFailed = picturesFailed;
       outcome.descriptionPicturesFailed = descriptionFailed;
     } else if (noMainPicture) {
-      discardPictures(item.pictureFiles);
+      discardPictures(item);
       failed = FailedItem{row, listed, ItemFailure::noMainPicture, {}};
     } else {
       failed = failureOf(row, listed, answered);
@@ -365,11 +377,16 @@ class Worker final : public PictureWorker, public GatewayWorker {
   }
 
   // Removes the pictures stored for an item that failed, and the description
-  // folders they leave empty, so that no package names or keeps them. The
-  // picture folder stays for the other workers' pictures.
-  void discardPictures(const std::vector<std::string>& files) const {
+  // folders they leave empty, so that no package names or keeps them; a
+  // picture that stood there before the item stored it stays. The picture
+  // folder stays for the other workers' pictures.
+  void discardPictures(const ItemRecord& item) const {
     const std::filesystem::path& pictureFolder = run_.location.pictureFolder.path;
-    for (const std::string& file : files) {
+    for (const std::string& file : item.pictureFiles) {
+      // Another item, or the package this run replaces, names it as well.
+      if (std::ranges::find(item.sharedPictureFiles, file) != item.sharedPictureFiles.end()) {
+        continue;
+      }
       const std::filesystem::path path = pathFromGbk(file);
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
@@ -395,11 +412,17 @@ class Worker final : public PictureWorker, public GatewayWorker {
     run_.journalWriter->waitUntilWritten();
     int succeeded;
     std::string rows;
+    std::set<std::filesystem::path> pictures;  // the picture files the package names
     std::vector<FailedItem> failedItems;
     {
       std::lock_guard lock(run_.packageLock);
       succeeded = run_.succeeded;
-      rows = std::move(run_.packageRows);
+      for (const ItemOutcome& outcome : run_.collected) {
+        if (!outcome.succeeded) continue;
+        rows += outcome.row;
+        for (const std::string& file : outcome.pictureFiles) pictures.insert(pathFromGbk(file));
+      }
+      run_.collected.clear();
       failedItems = std::move(run_.failedItems);
     }
     const int failed = run_.itemTotal - succeeded;
@@ -439,7 +462,17 @@ class Worker final : public PictureWorker, public GatewayWorker {
             gbk(" 已采集的宝贝保存在：") + keptAt + "\r\n");
       }
     }
-    run_.endJournal(written);
+    if (written) {
+      run_.endJournal(failed == 0 ? JournalEnd::remove : JournalEnd::markPackageWritten);
+      // The package this one replaced is gone now: so are its pictures that
+      // this one does not name. They stayed until now, so that a stop or a
+      // crash before the write left that package whole.
+      if (run_.packageWasThere) {
+        removeUnnamedPictures(run_.location.pictureFolder.path, pictures);
+      }
+    } else {
+      run_.endJournal(JournalEnd::keep);
+    }
     const FailedList failedList = keepFailedItems(run_.location, std::move(failedItems));
     if (!failedList.message.empty()) log(failedList.message);
     std::lock_guard lock(run_.stateLock);
@@ -472,19 +505,22 @@ class Worker final : public PictureWorker, public GatewayWorker {
 // of the list are left to the workers.
 void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
   const std::vector<ItemOutcome>& taken = opening.taken;
-  std::vector<bool> done(static_cast<size_t>(run.itemTotal), false);
+  run.collected.resize(static_cast<size_t>(run.itemTotal));
   for (const ItemOutcome& outcome : taken) {
-    run.packageRows += outcome.row;
+    run.collected[static_cast<size_t>(outcome.position - 1)] = outcome;
     run.picturesFailed += outcome.picturesFailed;
     run.descriptionPicturesFailed += outcome.descriptionPicturesFailed;
-    done[static_cast<size_t>(outcome.position - 1)] = true;
   }
   run.succeeded = static_cast<int>(taken.size());
   run.itemsDone = run.succeeded;
   for (int row = 1; row <= run.itemTotal; ++row) {
-    if (!done[static_cast<size_t>(row - 1)]) run.pendingRows.push_back(row);
+    if (!run.collected[static_cast<size_t>(row - 1)].succeeded) run.pendingRows.push_back(row);
   }
-  if (opening.resumed) {
+  if (opening.retried) {
+    run.host.log(
+        logLine(gbk(" 重新采集失败的宝贝：从采集记录取回 " + formatInteger(run.succeeded) +
+                    " 个宝贝，重新采集 " + formatInteger(run.pendingRows.size()) + " 个\r\n")));
+  } else if (opening.resumed) {
     run.host.log(
         logLine(gbk(" 接着上次的采集：从采集记录取回 " + formatInteger(run.succeeded) +
                     " 个宝贝，还剩 " + formatInteger(run.pendingRows.size()) + " 个待采集\r\n")));
@@ -544,6 +580,8 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
   run->itemTotal = itemTotal;
   run->options = runOptionsOf(plan.settings);
   run->location = location;
+  std::error_code ignored;
+  run->packageWasThere = std::filesystem::is_regular_file(location.package.path, ignored);
   run->itemFields = itemFieldsFor(location.format);
   const JournalOpening opening =
       openJournal(location, runIdentity(plan.items, plan.settings, services_.mallHost), choice,
@@ -588,7 +626,7 @@ void CollectionRun::stopRun() {
     current_->stop.request_stop();
   }
   current_->resume.notify_all();
-  current_->endJournal(false);
+  current_->endJournal(JournalEnd::keep);
 }
 
 bool CollectionRun::running() const {

@@ -48,6 +48,9 @@ struct ItemRecord {
   std::string pictures;  // built by the picture pass
   // The picture files the package row names (GBK paths), noted by the picture pass.
   std::vector<std::string> pictureFiles;
+  // The files of pictureFiles that stood there before the item stored them:
+  // description pictures that another item or an older package names too.
+  std::vector<std::string> sharedPictureFiles;
   std::vector<StoredDescriptionPicture> descriptionPictures;  // noted by the picture pass
 };
 

@@ -237,6 +237,12 @@ std::string journalRecord(const ItemOutcome& outcome) {
   return frame(payload);
 }
 
+std::string journalPackageWritten() {
+  std::string payload;
+  addField(payload, "kind", "written");
+  return frame(payload);
+}
+
 JournalReading readJournalBytes(std::string_view bytes) {
   JournalReading reading;
   reading.state = JournalReading::State::unreadable;
@@ -264,10 +270,16 @@ JournalReading readJournalBytes(std::string_view bytes) {
   reading.wholeLength = at;
   while (const std::optional<std::string_view> payload = nextFrame(bytes, at)) {
     const std::optional<Fields> fields = parseFields(*payload);
+    if (fields && fieldValue(*fields, "kind") == "written") {
+      reading.packageWritten = true;
+      reading.wholeLength = at;
+      continue;
+    }
     const std::optional<ItemOutcome> outcome =
         fields ? readRecord(*fields, reading.identity) : std::nullopt;
     if (!outcome) break;
     reading.records.push_back(*outcome);
+    reading.packageWritten = false;
     reading.wholeLength = at;
   }
   return reading;
@@ -303,6 +315,11 @@ bool RunJournal::append(std::span<const ItemOutcome> outcomes, std::string* erro
   for (const ItemOutcome& outcome : outcomes) bytes += journalRecord(outcome);
   std::lock_guard lock(lock_);
   return file_.append(bytes, error);
+}
+
+bool RunJournal::markPackageWritten(std::string* error) {
+  std::lock_guard lock(lock_);
+  return file_.append(journalPackageWritten(), error);
 }
 
 void RunJournal::close() {

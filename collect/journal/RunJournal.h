@@ -8,9 +8,11 @@
 // list of fields, each name + " " + value length + ":" + value + LF, so any
 // byte may stand in a value and records can carry further fields later
 // (readers pass over names they do not know). The first frame says what the
-// run is (its identity); every further frame records one finished item. A
-// reader keeps the frames up to the first one that is cut short or fails its
-// checksum, and trusts nothing after it.
+// run is (its identity); every further frame records one finished item, or
+// marks that the package was written whole from the records before it (a run
+// that ended with failed items keeps its journal for a retry, which goes on
+// appending). A reader keeps the frames up to the first one that is cut short
+// or fails its checksum, and trusts nothing after it.
 //
 // The journal holds item ids, package rows, picture paths and the options;
 // never an application key or secret. Texts are GBK. The free functions are
@@ -61,9 +63,11 @@ struct ItemOutcome {
   friend bool operator==(const ItemOutcome&, const ItemOutcome&) = default;
 };
 
-// The bytes of a new journal up to its identity frame, and of one record.
+// The bytes of a new journal up to its identity frame, of one record, and of
+// the mark that the package was written.
 std::string journalStart(const RunIdentity& identity);
 std::string journalRecord(const ItemOutcome& outcome);
+std::string journalPackageWritten();
 
 struct JournalReading {
   enum class State {
@@ -77,6 +81,10 @@ struct JournalReading {
   // The whole records in file order; a later record of a position stands over
   // an earlier one.
   std::vector<ItemOutcome> records;
+  // The last whole frame marks the package written: the run ended and its
+  // package holds every succeeded record. Records after the last mark are
+  // those of a retry that has not ended.
+  bool packageWritten = false;
   std::uint64_t wholeLength = 0;  // bytes up to the end of the last whole frame
 };
 
@@ -95,6 +103,9 @@ class RunJournal {
   // when they could not be written (a full disk) or the journal was closed;
   // the file then still ends after its last whole record before them.
   bool append(std::span<const ItemOutcome> outcomes, std::string* error);
+  // Marks the package written whole from the records so far, with one write
+  // and one sync; false, with the reason, as append.
+  bool markPackageWritten(std::string* error);
   // No append reaches the file after close returns.
   void close();
 

@@ -54,8 +54,12 @@ JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& cu
     return check;
   }
   check.reason = identityDifference(reading.identity, current);
-  check.state =
-      check.reason.empty() ? JournalCheck::State::resumable : JournalCheck::State::notResumable;
+  const bool same = check.reason.empty();
+  if (reading.packageWritten) {
+    check.state = same ? JournalCheck::State::retryable : JournalCheck::State::notRetryable;
+  } else {
+    check.state = same ? JournalCheck::State::resumable : JournalCheck::State::notResumable;
+  }
   for (const ItemOutcome* outcome : lastRecords(reading)) {
     if (outcome && outcome->succeeded) ++check.done;
   }
@@ -77,7 +81,9 @@ JournalOpening openJournal(const PackageLocation& location, const RunIdentity& i
   JournalOpening opening;
   if (choice != JournalChoice::restart) {
     const JournalReading reading = readJournal(file);
-    if (reading.state != JournalReading::State::missing) {
+    // A finished run's journal stands in no one's way: a new run replaces it.
+    const bool replaced = choice == JournalChoice::none && reading.packageWritten;
+    if (reading.state != JournalReading::State::missing && !replaced) {
       if (choice == JournalChoice::none) {
         return {gbk("这个数据包的上次采集没有完成，请选择继续或重新开始")};
       }
@@ -94,6 +100,7 @@ JournalOpening openJournal(const PackageLocation& location, const RunIdentity& i
         return {unwritableReason(location, error)};
       }
       opening.resumed = true;
+      opening.retried = reading.packageWritten;
       return opening;
     }
   }

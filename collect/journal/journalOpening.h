@@ -16,8 +16,12 @@ namespace shopmover {
 
 // What to do with the journal of an earlier run.
 enum class JournalChoice {
-  none,     // there should be none: a run is refused when one is found
-  resume,   // take it up: recorded items are not collected again
+  // There should be none of an unfinished run: a run is refused when one is
+  // found. The journal of a finished run is replaced.
+  none,
+  // Take it up: recorded items are not collected again. Over a finished
+  // run's journal this retries its failed items into its package.
+  resume,
   restart,  // discard it and collect everything
 };
 
@@ -27,6 +31,13 @@ struct JournalCheck {
     resumable,     // an unfinished run of the same list and options
     notResumable,  // unreadable, or of another list or other options: `reason` says why
     busy,          // a run is writing this package now: `reason` says so
+    // A finished run of the same list and options whose package was written
+    // whole while items failed: a retry (JournalChoice::resume) collects them
+    // into the same package, any other run replaces the package and journal.
+    retryable,
+    // A finished run of another list or other options: `reason` says why it
+    // cannot be retried; a run replaces it.
+    notRetryable,
   };
   State state = State::none;
   int done = 0;  // items the journal holds rows for
@@ -41,6 +52,9 @@ JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& cu
 struct JournalOpening {
   std::string refusal;   // why the run may not start; empty when it may
   bool resumed = false;  // an earlier journal was taken up
+  // The journal taken up was a finished run's: the run retries its failed
+  // items into its package.
+  bool retried = false;
   // The recorded items whose rows are taken over, in list order: the last
   // record of their row succeeded and every picture file it names is there.
   std::vector<ItemOutcome> taken;
@@ -48,9 +62,9 @@ struct JournalOpening {
 
 // Takes the lock on the location into `lock`, then opens `journal` as `choice`
 // says: a new journal of `identity`, or the earlier one after its last whole
-// record. Refused when another run holds the lock, when a journal stands in
-// the way of `none`, when the journal cannot be taken up, or when it cannot
-// be written.
+// record. Refused when another run holds the lock, when an unfinished run's
+// journal stands in the way of `none`, when the journal cannot be taken up,
+// or when it cannot be written.
 JournalOpening openJournal(const PackageLocation& location, const RunIdentity& identity,
                            JournalChoice choice, FileLock& lock, RunJournal& journal);
 

@@ -72,6 +72,10 @@ std::string failedItemMessage(const FailedItem& failed, int workerNumber, int to
          reasonText(failed) + "\r\n";
 }
 
+std::string failedRunTitle(int failedCount) {
+  return gbk("复制完成，" + formatInteger(failedCount) + " 个宝贝失败");
+}
+
 FailedList keepFailedItems(const PackageLocation& location, std::vector<FailedItem> failed) {
   const LocatedPath& list = location.failedList;
   if (failed.empty()) {

@@ -39,6 +39,11 @@ std::string failedItemMessage(const FailedItem& failed, int workerNumber, int to
 // of the reasons' first items: "每一组App都被淘宝接口拒绝：60，…" (GBK).
 std::string failureReasonCounts(const std::vector<FailedItem>& failed);
 
+// The head line of a finished run in which `failedCount` items failed, in
+// the completion window and the command line's summary (GBK):
+// "复制完成，N 个宝贝失败".
+std::string failedRunTitle(int failedCount);
+
 struct FailedList {
   std::string path;     // the file written; empty when nothing failed or it could not be written
   std::string message;  // the log message (CR LF included); empty when nothing failed

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "collect/pictures/pictureFolder.h"
+#include "collect/package/packagePath.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"
 
@@ -105,10 +105,18 @@ bool replacesPackage(const PackageLocation& location, JournalChoice choice) {
          fs::is_regular_file(location.package.path, ignored);
 }
 
-void clearReplacedPictures(const PackageLocation& location, JournalChoice choice) {
-  // Without a base name the picture folder would be the package's own folder.
-  if (replacesPackage(location, choice) && !location.baseName.empty()) {
-    clearPictureFolder(location.pictureFolder.path);
+std::string retryPackagePath(const PackageLocation& location) {
+  const std::string& package = location.package.text;
+  const PackagePath split = splitPackagePath(package);
+  // What follows the base name: the extension, ".csv" as a rule.
+  const std::string rest = package.substr(split.dir.size() + split.baseName.size());
+  for (long long number = 1;; ++number) {
+    const std::string retry = split.dir + split.baseName + gbk("-重试") + formatInteger(number);
+    std::error_code ignored;
+    if (!fs::exists(pathFromGbk(retry + rest), ignored) &&
+        !fs::exists(pathFromGbk(retry), ignored)) {
+      return retry + rest;
+    }
   }
 }
 

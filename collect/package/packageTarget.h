@@ -1,7 +1,7 @@
 #pragma once
-// Where a run's package goes, checked before the run reads anything, and
-// what becomes of the pictures of a package that a new run replaces. Texts
-// are GBK; thread-safe.
+// Where a run's package goes, checked before the run reads anything, whether
+// it replaces a package, and where failed items go when they cannot be retried
+// into their package. Texts are GBK; thread-safe.
 
 #include <optional>
 #include <string>
@@ -33,14 +33,15 @@ std::optional<PackageTargetFailure> preparePackageTarget(const PackageLocation& 
 std::string packageTargetRefusal(const PackageTargetFailure& failure);
 
 // Whether a run started with `choice` replaces a package file that stands at
-// `location` already. A resumed run goes on with the package instead.
+// `location` already. A resumed run, or a retry, goes on with the package
+// instead. A replaced package stays whole until the new package file takes
+// its place; its pictures that the new package does not name go only then.
 bool replacesPackage(const PackageLocation& location, JournalChoice choice);
 
-// Readies `location` for a run started with `choice`: when the run replaces a
-// package, that package's picture folder is emptied of the pictures a run
-// puts there (clearPictureFolder), so that old and new pictures do not mix.
-// Both front ends call it just before startRun, after the journal check (and,
-// in the window, once the seller agreed to replace the package).
-void clearReplacedPictures(const PackageLocation& location, JournalChoice choice);
+// Where the failed items of the package at `location` are collected when its
+// journal cannot take them up: a new package beside it, "shop-重试1.csv",
+// "shop-重试2.csv", …, the first whose file and picture folder are both
+// missing (GBK).
+std::string retryPackagePath(const PackageLocation& location);
 
 }  // namespace shopmover

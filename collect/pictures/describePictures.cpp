@@ -98,8 +98,13 @@ class DescriptionRun {
       const std::string type = pictureType(typeSource.empty() ? bytes : typeSource);
       const std::string file =
           folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
+      // An item of the same title, in this run or an older package, may have
+      // stored the same picture there.
+      std::error_code ignored;
+      const bool shared = std::filesystem::exists(pathFromGbk(file), ignored);
       if (!writePictureFile(file, bytes)) return false;
       item_.pictureFiles.push_back(file);
+      if (shared) item_.sharedPictureFiles.push_back(file);
       const std::string reference = fileUrl(file);
       replaceAddress(matched, reference);
       item_.descriptionPictures.push_back({reference, matched.scheme + matched.rest});

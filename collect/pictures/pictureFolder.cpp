@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,20 +39,32 @@ bool isMainPicture(const fs::directory_entry& entry) {
 
 }  // namespace
 
-size_t clearPictureFolder(const fs::path& folder) {
+size_t removeUnnamedPictures(const fs::path& folder, const std::set<fs::path>& named) {
   std::error_code error;
   fs::directory_iterator entries(folder, error);
   if (error) return 0;
   // Chosen first and removed afterwards, so the listing never sees its
   // folder change under it.
   std::vector<fs::path> doomed;
+  std::vector<fs::path> descriptionFolders;
   for (const fs::directory_entry& entry : entries) {
-    if (isMainPicture(entry) || isDescriptionFolder(entry)) doomed.push_back(entry.path());
+    if (isMainPicture(entry)) {
+      if (!named.contains(entry.path())) doomed.push_back(entry.path());
+    } else if (isDescriptionFolder(entry)) {
+      descriptionFolders.push_back(entry.path());
+      for (const fs::directory_entry& picture : fs::directory_iterator(entry.path(), error)) {
+        if (!named.contains(picture.path())) doomed.push_back(picture.path());
+      }
+    }
   }
   size_t removed = 0;
   for (const fs::path& path : doomed) {
     std::error_code ignored;
-    if (fs::remove_all(path, ignored) != static_cast<std::uintmax_t>(-1)) ++removed;
+    if (fs::remove(path, ignored)) ++removed;
+  }
+  for (const fs::path& path : descriptionFolders) {
+    std::error_code ignored;
+    if (fs::is_empty(path, ignored) && fs::remove(path, ignored)) ++removed;
   }
   return removed;
 }

@@ -1,5 +1,7 @@
 #include "collect/pictures/pictures.h"
 
+#include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include "collect/package/packagePath.h"
@@ -52,8 +54,15 @@ int storeListedPictures(ItemRecord& item, const XmlDocument& reply, const Pictur
     const std::string address = reply.valueAt(picture + "/url");
     std::string bytes = job.worker.fetchPicture(address);
     if (bytes.empty()) bytes = job.worker.fetchPicture(address);
-    const std::string name = job.namer.nextName(item.title, item.num_iid);
-    const std::string file = job.pictureFolder + std::string(pathSeparator()) + name + ".tbi";
+    // A name is fresh within the run; one that an older package's picture
+    // happens to bear is passed over, so that the older package keeps its own.
+    std::string name;
+    std::string file;
+    std::error_code ignored;
+    do {
+      name = job.namer.nextName(item.title, item.num_iid);
+      file = job.pictureFolder + std::string(pathSeparator()) + name + ".tbi";
+    } while (std::filesystem::exists(pathFromGbk(file), ignored));
     if (bytes.empty() || !writePictureFile(file, bytes)) {
       job.worker.log(gbk("  第：" + itemProgress + " 个宝贝（ID：") + item.num_iid +
                      gbk("） 第 " + formatInteger(i) + " 张" + kind +
@@ -74,12 +83,28 @@ int storeListedPictures(ItemRecord& item, const XmlDocument& reply, const Pictur
 }  // namespace
 
 bool writePictureFile(const std::string& gbkPath, std::string_view bytes) {
-  // Pictures are written plainly, without the flush to disk that the package
-  // file gets: a run stores thousands of them.
-  std::ofstream file(pathFromGbk(gbkPath), std::ios::binary | std::ios::trunc);
+  // Pictures are written without the flush to disk that the package file
+  // gets: a run stores thousands of them. They are written beside and renamed
+  // into place, so that a description picture that an older package shares
+  // is whole at every moment. The temporary name keeps the picture's own
+  // form (a .tbi file, or a description picture's digits and type), so that
+  // one left behind is removed with the pictures no package names.
+  static std::atomic<unsigned long long> serial{0};
+  const std::filesystem::path target = pathFromGbk(gbkPath);
+  std::filesystem::path temporary = target;
+  temporary.replace_filename(target.stem().native() +
+                             std::filesystem::path(".part" + std::to_string(serial++)).native() +
+                             target.extension().native());
+  std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   file.close();
-  return !file.fail();
+  std::error_code error;
+  if (!file.fail()) std::filesystem::rename(temporary, target, error);
+  if (file.fail() || error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
 }
 
 std::string mainPictureEntry(std::string_view name, int number, PackageFormat format,

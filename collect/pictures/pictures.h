@@ -50,8 +50,9 @@ struct PictureJob {
   int total = 0;
 };
 
-// Writes a picture file whole, creating or replacing it; false when it could
-// not be written. `gbkPath` is a GBK path text.
+// Writes a picture file whole, creating or replacing it at once (a reader
+// finds the old file or the new one, never a part); false when it could not
+// be written. `gbkPath` is a GBK path text.
 bool writePictureFile(const std::string& gbkPath, std::string_view bytes);
 
 // The picture text entries: "NAME:1:i:|;" and "NAME:2:0:pid:vid|;" (layout

@@ -67,40 +67,59 @@ TEST_F(PackageTargetTest, UnusablePlacesAreNamedWithTheReason) {
   }
 }
 
-TEST_F(PackageTargetTest, AReplacedPackageLosesItsOldPicturesUnlessTheRunResumes) {
+TEST_F(PackageTargetTest, APackageThereIsReplacedUnlessTheRunGoesOnWithIt) {
   struct Case {
     const char* name;
-    const char* package;
     bool packageThere;
     JournalChoice choice;
     bool replaces;
-    bool cleared;
   } const cases[] = {
-      {"no package yet", "shop.csv", false, JournalChoice::none, false, false},
-      {"package there", "shop.csv", true, JournalChoice::none, true, true},
-      {"started over", "shop.csv", true, JournalChoice::restart, true, true},
-      {"resumed", "shop.csv", true, JournalChoice::resume, false, false},
-      // Without a base name the picture folder would be the package's own folder.
-      {"no base name", "shop", true, JournalChoice::none, true, false},
+      {"no package yet", false, JournalChoice::none, false},
+      {"package there", true, JournalChoice::none, true},
+      {"started over", true, JournalChoice::restart, true},
+      {"resumed or retried", true, JournalChoice::resume, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PackageLocation location =
+        packageLocation(gbkFromPath(folder_ / c.name / "shop.csv"), PackageFormat::assistant5);
+    fs::create_directories(location.package.path.parent_path());
+    if (c.packageThere) {
+      ASSERT_TRUE(writeFileAtomically(location.package.path, "old package"));
+    }
+    EXPECT_EQ(replacesPackage(location, c.choice), c.replaces);
+  }
+}
+
+TEST_F(PackageTargetTest, FailedItemsThatCannotBeRetriedGoToTheFirstFreeRetryPackage) {
+  struct Case {
+    const char* name;
+    const char* package;
+    std::vector<std::string> there;  // UTF-8 names beside it
+    const char* retry;               // UTF-8
+  } const cases[] = {
+      {"nothing there yet", "shop.csv", {}, "shop-重试1.csv"},
+      {"the first retry's package there", "shop.csv", {"shop-重试1.csv"}, "shop-重试2.csv"},
+      {"the first retry's picture folder there", "shop.csv", {"shop-重试1/"}, "shop-重试2.csv"},
+      {"both taken", "shop.csv", {"shop-重试1.csv", "shop-重试2/"}, "shop-重试3.csv"},
+      {"a name with more dots", "shop.v2.csv", {}, "shop-重试1.v2.csv"},
+      {"a Chinese name", "店铺.csv", {"店铺-重试1.csv"}, "店铺-重试2.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = folder_ / c.name;
-    const PackageLocation location =
-        packageLocation(gbkFromPath(folder / c.package), PackageFormat::assistant5);
-    fs::create_directories(location.pictureFolder.path);
-    if (c.packageThere) {
-      ASSERT_TRUE(writeFileAtomically(location.package.path, "old package"));
+    fs::create_directories(folder);
+    for (const std::string& name : c.there) {
+      const fs::path path = folder / pathFromUtf8(name);
+      if (name.ends_with("/")) {
+        fs::create_directories(path);
+      } else {
+        ASSERT_TRUE(writeFileAtomically(path, "taken"));
+      }
     }
-    const fs::path oldPicture = location.pictureFolder.path / "0123456789abcdef.tbi";
-    const fs::path ownFile = location.pictureFolder.path / "notes.txt";
-    ASSERT_TRUE(writeFileAtomically(oldPicture, "old picture"));
-    ASSERT_TRUE(writeFileAtomically(ownFile, "the seller's own"));
-
-    EXPECT_EQ(replacesPackage(location, c.choice), c.replaces);
-    clearReplacedPictures(location, c.choice);
-    EXPECT_EQ(fs::exists(oldPicture), !c.cleared);
-    EXPECT_TRUE(fs::exists(ownFile));
+    const PackageLocation location =
+        packageLocation(gbkFromPath(folder / pathFromUtf8(c.package)), PackageFormat::assistant5);
+    EXPECT_EQ(retryPackagePath(location), gbkFromPath(folder / pathFromUtf8(c.retry)));
   }
 }
 

@@ -65,6 +65,33 @@ TEST(RunJournal, ATornLastRecordIsDroppedWhereverItIsCut) {
   }
 }
 
+TEST(RunJournal, TheLastMarkSaysWhetherThePackageHoldsTheRecords) {
+  const std::vector<ItemOutcome> outcomes = threeOutcomes();
+  const std::string start = journalStart(threeItems());
+  const std::string first = journalRecord(outcomes[0]);
+  const std::string second = journalRecord(outcomes[1]);
+  const std::string mark = journalPackageWritten();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t records;
+    bool packageWritten;
+  };
+  const Case cases[] = {
+      {"no mark", start + first + second, 2, false},
+      {"marked after the last record", start + first + second + mark, 2, true},
+      {"a retry's record after the mark", start + first + mark + second, 2, false},
+      {"a retry marked again", start + first + mark + second + mark, 2, true},
+      {"a torn mark", start + first + mark.substr(0, mark.size() - 2), 1, false},
+  };
+  for (const Case& c : cases) {
+    const JournalReading reading = readJournalBytes(c.bytes);
+    ASSERT_EQ(reading.state, JournalReading::State::read) << c.name;
+    EXPECT_EQ(reading.records.size(), c.records) << c.name;
+    EXPECT_EQ(reading.packageWritten, c.packageWritten) << c.name;
+  }
+}
+
 TEST(RunJournal, NothingAfterADamagedRecordIsTrusted) {
   const std::vector<ItemOutcome> outcomes = threeOutcomes();
   const std::string start = journalStart(threeItems());

@@ -57,7 +57,7 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
   EXPECT_TRUE(fs::is_directory(folder_.path() / "out" / "shop"));
 }
 
-TEST_F(CliTest, CollectOverAnOldPackageRemovesItsOldPicturesFirst) {
+TEST_F(CliTest, CollectOverAnOldPackageRemovesItsOldPicturesOnceReplaced) {
   const fs::path package = folder_.path() / "shop.csv";
   const fs::path pictures = folder_.path() / "shop";
   fs::create_directories(pictures);
