@@ -499,8 +499,8 @@ class CollectPageTest : public QObject {
   }
 
   // The question names the package that will be replaced: a name that Windows
-  // keeps for a device is written with a "_" after it, and it is that package
-  // whose picture folder is emptied.
+  // keeps for a device is written with a "_" after it, and it is that
+  // package whose old pictures go once the new one is written.
   void replacingAPackageAsksAboutTheFileThatIsWritten_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");  // without ".csv"
@@ -526,6 +526,8 @@ class CollectPageTest : public QObject {
     QCOMPARE(asked.size(), size_t{1});
     QVERIFY(asked[0].text.startsWith(QStringLiteral("数据包已经存在，要覆盖它吗？")));
     QVERIFY(asked[0].text.contains(QDir::separator() + written + QStringLiteral(".csv\n")));
+    QVERIFY(asked[0].text.contains(
+        QStringLiteral("新的数据包写好之后，原有的图片中不再用到的才会被删除")));
     QVERIFY(fixture.page.startButton()->isEnabled());
     QVERIFY(std::filesystem::exists(oldPicture));
 
@@ -559,8 +561,9 @@ class CollectPageTest : public QObject {
     QVERIFY(lost.headingLabel()->text().endsWith(QStringLiteral("已采集的宝贝没能保存。")));
   }
 
-  void retryLoadsTheFailedItemsIntoTheList() {
-    PageFixture fixture;
+  // A run whose second row the gateway does not know: it ends with that item
+  // failed and its completion window open.
+  void runWithAFailedItem(PageFixture& fixture) {
     std::vector<ItemListRow> rows = fixture.storeRows(2);
     const ItemListRow gone = row("已下架的宝贝", "1", "9.90", "http://item.test/item.htm?id=1");
     rows.insert(rows.begin() + 1, gone);
@@ -568,20 +571,61 @@ class CollectPageTest : public QObject {
     fixture.page.setPackagePath(fixture.file("pack.csv").string());
     click(fixture.page.startButton());
     QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+  }
 
+  void retryCollectsTheFailedItemsIntoTheSamePackage() {
+    PageFixture fixture;
+    runWithAFailedItem(fixture);
     CompletionWindow* completion = fixture.page.completionWindow();
+    QVERIFY(completion != nullptr);
+    QCOMPARE(completion->windowTitle(), QStringLiteral("复制完成，1 个宝贝失败"));
+    QCOMPARE(completion->headingLabel()->text(), QStringLiteral("复制完成，1 个宝贝失败"));
     QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 1"));
     QVERIFY(completion->retryButton() != nullptr);
     QCOMPARE(completion->retryButton()->text(), QStringLiteral("重新采集失败的宝贝"));
     QVERIFY(
         fixture.logText().contains(QStringLiteral("个宝贝 采集失败！ID：1 标题：已下架的宝贝")));
+    const std::filesystem::path package = fixture.file("pack.csv");
+    std::string firstPackage;
+    QVERIFY(readWholeFile(package, firstPackage));
 
     click(completion->retryButton());
+    // No question, the list as it was, the same package: only the failed item is asked again.
+    QVERIFY(MessageBox::takeAnswered().empty());
+    QCOMPARE(fixture.page.listModel()->rowCount(), 3);
+    QCOMPARE(fixture.page.packagePathBox()->text(), QString::fromStdString(package.string()));
+    QTRY_VERIFY(fixture.page.completionWindow() != nullptr &&
+                fixture.page.completionWindow() != completion);
+    QVERIFY(fixture.logText().contains(
+        QStringLiteral("重新采集失败的宝贝：从采集记录取回 2 个宝贝，重新采集 1 个")));
+    QCOMPARE(fixture.page.completionWindow()->failedLabel()->text(),
+             QStringLiteral("下载失败： 1"));
+    std::string retriedPackage;
+    QVERIFY(readWholeFile(package, retriedPackage));
+    QCOMPARE(retriedPackage, firstPackage);
+    QCOMPARE(fixture.logText().count(QStringLiteral("开始下载 第：2/3 个宝贝")), 2);
+    QCOMPARE(fixture.logText().count(QStringLiteral("开始下载 第：1/3 个宝贝")), 1);
+  }
+
+  void retryWithoutAJournalCollectsIntoANewPackageBesideTheOld() {
+    PageFixture fixture;
+    runWithAFailedItem(fixture);
+    QVERIFY(fixture.page.completionWindow() != nullptr);
+    std::filesystem::remove(fixture.file("pack.csv.journal"));
+    // The first retry's name is taken by a folder already.
+    std::filesystem::create_directories(fixture.file("pack-重试1"));
+
+    click(fixture.page.completionWindow()->retryButton());
+    QVERIFY(MessageBox::takeAnswered().empty());
     QCOMPARE(fixture.page.listModel()->rowCount(), 1);
     QCOMPARE(fixture.column(0, 0), QStringLiteral("已下架的宝贝"));
     QCOMPARE(fixture.column(0, 3), QStringLiteral("1"));
+    const QString retryPath = QString::fromStdString(fixture.file("pack-重试2.csv").string());
+    QCOMPARE(fixture.page.packagePathBox()->text(), retryPath);
     QTRY_VERIFY(fixture.page.completionWindow() == nullptr);
-    QTRY_VERIFY(fixture.logText().contains(QStringLiteral("已载入采集失败的 1 个宝贝")));
+    QTRY_VERIFY(fixture.logText().contains(
+        QStringLiteral("已载入采集失败的 1 个宝贝，保存路径改为：") + retryPath));
+    QVERIFY(fixture.page.startButton()->isEnabled());
   }
 
   void pauseAndContinueSwapTheCaption() {

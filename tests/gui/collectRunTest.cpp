@@ -188,7 +188,7 @@ class CollectRunTest : public QObject {
     QTRY_VERIFY(second.isNull());
   }
 
-  void overwritingAPackageAsksAndClearsOnlyItsOldPictures() {
+  void overwritingAPackageAsksAndRemovesOnlyItsOldPicturesOnceWritten() {
     PageFixture fixture;
     CollectPage& page = fixture.page;
     page.listModel()->replaceRows(fixture.storeRows(1));
@@ -219,12 +219,15 @@ class CollectRunTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Yes);
     click(page.startButton());
     QVERIFY(!page.startButton()->isEnabled());
+    // The old package stays whole while the new one is collected.
+    QVERIFY(fs::exists(oldMain));
+    QVERIFY(fs::exists(oldDescription / "0123456789abcdef.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, 30000);
     QVERIFY(!fs::exists(oldMain));
     QVERIFY(!fs::exists(oldDescription));
     QVERIFY(fs::exists(sellersNote));
     QVERIFY(fs::exists(sellersFolder / "photo.jpg"));
     QVERIFY(fs::exists(sellersFolder / "0123456789abcdef.jpg"));
-    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, 30000);
   }
 
   void tabGoesRoundThePageAndBack() {
