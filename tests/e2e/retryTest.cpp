@@ -244,7 +244,10 @@ TEST_F(RetryTest, AReplacedPackageStaysWholeUntilItsSuccessorIsWritten) {
     CollectionRun run(host, loadPresetKeys(healthy_.baseUrl()), servicesFor(healthy_),
                       kTestGatewaySecond);
     ASSERT_TRUE(run.startRun(run.planRun(gbkFromPath(package))).started);
-    while (readJournal(location.journal.path).records.size() < 3) std::this_thread::sleep_for(1ms);
+    while (readJournal(location.journal.path).records.size() < 3 && host.finishedRuns() == 0) {
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(host.finishedRuns(), 0) << "the run ended before it was stopped";
     run.stopRun();
   }
   std::string bytes;

@@ -219,9 +219,7 @@ class CollectRunTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Yes);
     click(page.startButton());
     QVERIFY(!page.startButton()->isEnabled());
-    // The old package stays whole while the new one is collected.
-    QVERIFY(fs::exists(oldMain));
-    QVERIFY(fs::exists(oldDescription / "0123456789abcdef.jpg"));
+    // Once the new package is written the old pictures go.
     QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, 30000);
     QVERIFY(!fs::exists(oldMain));
     QVERIFY(!fs::exists(oldDescription));
