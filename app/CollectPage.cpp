@@ -386,7 +386,10 @@ void CollectPage::retryFailedItems(const QString& failedList) {
   if (!run_ || run_->running() || listView_->importing()) return;
   if (runGate_ && !runGate_()) return;
   RunPlan plan = run_->planRun(toGbk(packagePathBox_->text()));
-  if (run_->checkJournal(plan).state == JournalCheck::State::retryable) {
+  // A run whose package could not be written kept its journal unmarked:
+  // taking that up retries the failed items all the same.
+  const JournalCheck::State journal = run_->checkJournal(plan).state;
+  if (journal == JournalCheck::State::retryable || journal == JournalCheck::State::resumable) {
     if (completionWindow_) completionWindow_->close();
     startPlannedRun(std::move(plan), JournalChoice::resume);
     return;

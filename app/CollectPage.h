@@ -135,8 +135,9 @@ class CollectPage : public QWidget {
   void showListEmptied();
   void finishRun(const RunCompletion& completion);
   // The completion window's "重新采集失败的宝贝": when the package in the
-  // path box keeps the journal of a run of this list with failed items, a
-  // retry collects them into that package, the list left as it is.
+  // path box keeps the journal of a run of this list with failed items (or
+  // of one whose package could not be written), a retry collects them into
+  // that package, the list left as it is.
   // Otherwise the list becomes the items of the failed list file and the
   // path a new package beside the old one ("shop-重试1.csv").
   void retryFailedItems(const QString& failedList);

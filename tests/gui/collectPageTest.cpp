@@ -573,11 +573,31 @@ class CollectPageTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
   }
 
+  void retryCollectsTheFailedItemsIntoTheSamePackage_data() {
+    QTest::addColumn<bool>("marked");  // the journal says the package was written from it
+    QTest::addColumn<QString>("takenUp");
+    QTest::newRow("package written")
+        << true << QStringLiteral("重新采集失败的宝贝：从采集记录取回 2 个宝贝，重新采集 1 个");
+    // As a run whose package could not be written leaves it.
+    QTest::newRow("journal unmarked")
+        << false << QStringLiteral("接着上次的采集：从采集记录取回 2 个宝贝，还剩 1 个待采集");
+  }
+
   void retryCollectsTheFailedItemsIntoTheSamePackage() {
+    QFETCH(bool, marked);
+    QFETCH(QString, takenUp);
     PageFixture fixture;
     runWithAFailedItem(fixture);
     CompletionWindow* completion = fixture.page.completionWindow();
     QVERIFY(completion != nullptr);
+    if (!marked) {
+      const std::filesystem::path journal = fixture.file("pack.csv.journal");
+      std::string bytes;
+      QVERIFY(readWholeFile(journal, bytes));
+      QVERIFY(bytes.ends_with(journalPackageWritten()));
+      bytes.resize(bytes.size() - journalPackageWritten().size());
+      QVERIFY(writeFileAtomically(journal, bytes));
+    }
     QCOMPARE(completion->windowTitle(), QStringLiteral("复制完成，1 个宝贝失败"));
     QCOMPARE(completion->headingLabel()->text(), QStringLiteral("复制完成，1 个宝贝失败"));
     QCOMPARE(completion->failedLabel()->text(), QStringLiteral("下载失败： 1"));
@@ -596,8 +616,7 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.packagePathBox()->text(), QString::fromStdString(package.string()));
     QTRY_VERIFY(fixture.page.completionWindow() != nullptr &&
                 fixture.page.completionWindow() != completion);
-    QVERIFY(fixture.logText().contains(
-        QStringLiteral("重新采集失败的宝贝：从采集记录取回 2 个宝贝，重新采集 1 个")));
+    QVERIFY(fixture.logText().contains(takenUp));
     QCOMPARE(fixture.page.completionWindow()->failedLabel()->text(),
              QStringLiteral("下载失败： 1"));
     std::string retriedPackage;
