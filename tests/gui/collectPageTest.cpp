@@ -29,6 +29,7 @@
 #include "itemlist/ItemListRow.h"
 #include "net/curlGlobal.h"
 #include "platform/atomicFile.h"
+#include "platform/runDirectory.h"
 #include "sim/SimServer.h"
 #include "tests/support/strictCsv.h"
 #include "text/gbkText.h"
@@ -632,14 +633,15 @@ class CollectPageTest : public QObject {
     QVERIFY(fixture.page.completionWindow() != nullptr);
     std::filesystem::remove(fixture.file("pack.csv.journal"));
     // The first retry's name is taken by a folder already.
-    std::filesystem::create_directories(fixture.file("pack-重试1"));
+    std::filesystem::create_directories(guitest::pathOf(fixture.home) / pathFromUtf8("pack-重试1"));
+    const QString packagePath = fixture.page.packagePathBox()->text();
 
     click(fixture.page.completionWindow()->retryButton());
     QVERIFY(MessageBox::takeAnswered().empty());
     QCOMPARE(fixture.page.listModel()->rowCount(), 1);
     QCOMPARE(fixture.column(0, 0), QStringLiteral("已下架的宝贝"));
     QCOMPARE(fixture.column(0, 3), QStringLiteral("1"));
-    const QString retryPath = QString::fromStdString(fixture.file("pack-重试2.csv").string());
+    const QString retryPath = packagePath.chopped(4) + QStringLiteral("-重试2.csv");
     QCOMPARE(fixture.page.packagePathBox()->text(), retryPath);
     QTRY_VERIFY(fixture.page.completionWindow() == nullptr);
     QTRY_VERIFY(fixture.logText().contains(
