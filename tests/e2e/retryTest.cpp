@@ -387,6 +387,10 @@ TEST_F(RetryCliTest, AKillInTheMiddleLeavesTheOldPackageWholeAndIsResumedNext) {
     const CliResult unasked = collect(package);
     EXPECT_EQ(unasked.exitCode, 2);
     EXPECT_NE(unasked.err.find("did not finish ("), std::string::npos) << unasked.err;
+    const CliResult retried = collect(package, "--retry-failed");
+    EXPECT_EQ(retried.exitCode, 2);
+    EXPECT_NE(retried.err.find("did not finish; run again with --resume"), std::string::npos)
+        << retried.err;
     const CliResult resumed = collect(package, "--resume");
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("接着上次的采集：从采集记录取回 "), std::string::npos)
