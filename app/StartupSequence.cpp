@@ -6,8 +6,6 @@
 #include <utility>
 
 #include "app/LastPackage.h"
-#include "app/MessageBox.h"
-#include "app/textBridge.h"
 #include "platform/processorAffinity.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"
@@ -47,11 +45,27 @@ void StartupSequence::start() {
       QtConcurrent::run([services = services_] { return loadStartupKeys(services); }));
 }
 
+void StartupSequence::askForKeys() {
+  splash_->setStatus(QStringLiteral("没有可用的应用密钥，请填写--"));
+  keysDialog_ = std::make_unique<KeysDialog>(runDirectory_, services_, AppKeyList{});
+  connect(keysDialog_.get(), &QDialog::finished, this, [this](int result) {
+    // The dialog goes once this handler has returned: it is its sender.
+    KeysDialog* dialog = keysDialog_.release();
+    dialog->deleteLater();
+    if (result == QDialog::Accepted) {
+      continueWithKeys(dialog->savedKeys());
+    } else {
+      emit failed();
+    }
+  });
+  keysDialog_->show();
+  keysDialog_->raise();
+  keysDialog_->activateWindow();
+}
+
 void StartupSequence::continueWithKeys(StartupKeys keys) {
   if (keys.keys.empty()) {
-    splash_->setStatus(QStringLiteral("预定信息 加载失败，请重新启动--"));
-    MessageBox::warning(splash_.get(), QStringLiteral("提示"), fromGbk(missingKeysMessage()));
-    emit failed();
+    askForKeys();
     return;
   }
   window_.collectPage()->logBox()->post(logLine(keySourceMessage(keys)));

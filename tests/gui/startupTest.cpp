@@ -1,6 +1,7 @@
 // Start-up against the simulated configuration server: keys loaded -> the
-// main window shows with its package path; no keys -> the user is told, the
-// program ends with 0 and the main window never shows.
+// main window shows with its package path; no keys -> the key dialog asks
+// for them: good ones are saved and start-up goes on, refused ones are named
+// and not saved, a cancel ends the program with 0 before the main window shows.
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/KeysDialog.h"
 #include "app/LastPackage.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
@@ -20,8 +22,6 @@
 using namespace shopmover;
 
 namespace {
-
-const QString kFailure = QStringLiteral("预定信息 加载失败，请重新启动--");
 
 // Records whether a main window was ever shown.
 class MainWindowShowWatch : public QObject {
@@ -127,14 +127,14 @@ class StartupTest : public QObject {
     QVERIFY2(ticksDuringFetch >= 10, qPrintable(QString::number(ticksDuringFetch)));
   }
 
-  void missingKeysEndStartupWithMessageAndExitCodeZero_data() {
+  void missingKeysAskForThemAndCancelEndsWithExitCodeZero_data() {
     QTest::addColumn<int>("keyCount");
     QTest::addColumn<bool>("reachable");
     QTest::newRow("server without keys") << 0 << true;
     QTest::newRow("server unreachable") << 3 << false;
   }
 
-  void missingKeysEndStartupWithMessageAndExitCodeZero() {
+  void missingKeysAskForThemAndCancelEndsWithExitCodeZero() {
     QFETCH(int, keyCount);
     QFETCH(bool, reachable);
     sim::SimOptions options;
@@ -148,21 +148,109 @@ class StartupTest : public QObject {
 
     MainWindowShowWatch watch;
     qApp->installEventFilter(&watch);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
+    bool dialogSeen = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<KeysDialog*>(widget);
+        if (dialog == nullptr || !dialog->isVisible()) continue;
+        dialogSeen = true;
+        dialog->cancelButton()->click();
+      }
+    });
+    cancel.start(20);
     bool ended = false;
     const int exitCode = runShell(*qApp, guitest::pathOf(home), [&] { ended = true; });
     qApp->removeEventFilter(&watch);
 
+    QVERIFY(dialogSeen);
     QCOMPARE(exitCode, 0);
     QVERIFY(!watch.shown);
     QVERIFY(!ended);
-    const std::vector<MessageBox::Shown> boxes = MessageBox::takeAnswered();
-    QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].title, QStringLiteral("提示"));
-    QVERIFY2(boxes[0].text.startsWith(kFailure + QLatin1Char('\n')), qPrintable(boxes[0].text));
-    QVERIFY(boxes[0].text.contains(QStringLiteral("[keys]")));
-    QVERIFY(boxes[0].text.contains(QStringLiteral("config_server")));
-    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QVERIFY(MessageBox::takeAnswered().empty());
+  }
+
+  void goodPairTypedIsSavedAndStartGoesOn() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    const std::filesystem::path servicesFile = guitest::pathOf(home) / "options" / "services.ini";
+    guitest::writeGbkFile(servicesFile, "; 自己的服务\r\n" + sim.servicesIni(5));
+    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
+    ServiceConfig services = loadServiceConfig(guitest::pathOf(home));
+    services.configServer = "http://127.0.0.1:1";  // a server that gives nothing
+    StartupSequence startup(guitest::pathOf(home), services, window);
+    QSignalSpy started(&startup, &StartupSequence::started);
+    startup.start();
+    QTRY_VERIFY_WITH_TIMEOUT(startup.keysDialog() && startup.keysDialog()->isVisible(), 10000);
+    KeysDialog* dialog = startup.keysDialog();
+    QVERIFY(!window.isVisible());
+
+    const sim::SimAppKey& good = sim.catalogue().keys.front();
+    QCOMPARE(dialog->pairRows().size(), size_t{1});
+    QCOMPARE(dialog->pairRows()[0].secret->echoMode(), QLineEdit::Password);
+    dialog->showSecretsBox()->setChecked(true);
+    QCOMPARE(dialog->pairRows()[0].secret->echoMode(), QLineEdit::Normal);
+    dialog->pairRows()[0].key->setText(QString::fromStdString(good.appKey));
+    dialog->pairRows()[0].secret->setText(QString::fromStdString(good.appSecret));
+    dialog->saveButton()->click();
+
+    QVERIFY(started.wait(10000));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.appKeys(), (AppKeyList{{good.appKey, good.appSecret}}));
+    const std::string saved = guitest::readGbkFile(servicesFile);
+    QVERIFY2(saved.starts_with("; 自己的服务\r\n[services]\r\n"), saved.c_str());
+    QVERIFY2(saved.ends_with("[keys]\r\nkey1=" + good.appKey + ":" + good.appSecret + "\r\n"),
+             saved.c_str());
+    window.collectPage()->logBox()->flush();
+    const QString log = window.collectPage()->logBox()->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("已从 options/services.ini 的 [keys] 载入 1 个应用密钥")),
+             qPrintable(log));
+    QVERIFY(!log.contains(QString::fromStdString(good.appSecret)));
+  }
+
+  void refusedPairIsNamedAndNotSaved() {
+    sim::SimOptions options;
+    options.refusedKeyCount = 1;
+    sim::SimServer sim(options);
+    QTemporaryDir home;
+    const std::filesystem::path servicesFile = guitest::pathOf(home) / "options" / "services.ini";
+    guitest::writeGbkFile(servicesFile, sim.servicesIni(5));
+    KeysDialog dialog(guitest::pathOf(home), loadServiceConfig(guitest::pathOf(home)), {});
+    QSignalSpy checked(&dialog, &KeysDialog::checkFinished);
+    dialog.show();
+
+    const sim::SimAppKey& good = sim.catalogue().keys.front();
+    const sim::SimAppKey& refused = sim.catalogue().keys.back();
+    dialog.addRowButton()->click();
+    QCOMPARE(dialog.pairRows().size(), size_t{2});
+    dialog.pairRows()[0].key->setText(QString::fromStdString(good.appKey));
+    dialog.pairRows()[0].secret->setText(QString::fromStdString(good.appSecret));
+    dialog.pairRows()[1].key->setText(QString::fromStdString(refused.appKey));
+    dialog.pairRows()[1].secret->setText(QString::fromStdString(refused.appSecret));
+    dialog.saveButton()->click();
+
+    QVERIFY(checked.wait(10000));
+    QVERIFY(dialog.isVisible());
+    const QString status = dialog.statusLabel()->text();
+    QVERIFY2(status.contains(QString::fromStdString(refused.appKey)), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("未被开放平台接受")), qPrintable(status));
+    QVERIFY(!status.contains(QString::fromStdString(good.appKey)));
+    QVERIFY(!status.contains(QString::fromStdString(refused.appSecret)));
+    QCOMPARE(guitest::readGbkFile(servicesFile), gbkToUtf8(sim.servicesIni(5)));
+  }
+
+  void configServerAddressIsSavedWhenItGivesKeys() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    KeysDialog dialog(guitest::pathOf(home), {}, {});
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    dialog.configServerBox()->setText(QString::fromStdString(sim.baseUrl()));
+    dialog.saveButton()->click();
+    QVERIFY(accepted.wait(10000));
+    QCOMPARE(dialog.savedKeys().keys.size(), sim.catalogue().keys.size());
+    QVERIFY(!dialog.savedKeys().fromServicesFile);
+    QCOMPARE(loadServiceConfig(guitest::pathOf(home)).configServer, sim.baseUrl());
   }
 
   void sellersOwnKeysStartTheWindowWithoutAskingTheConfigurationServer() {
@@ -190,23 +278,6 @@ class StartupTest : public QObject {
       QVERIFY(request.target != "/app3.xml");
     }
     QVERIFY(!ended);
-  }
-
-  void failedKeyLoadLeavesFailureOnSplash() {
-    sim::SimOptions options;
-    options.keyCount = 0;
-    sim::SimServer sim(options);
-    QTemporaryDir home;
-    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
-    StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
-    QSignalSpy failed(&startup, &StartupSequence::failed);
-
-    MessageBox::setNextAnswer(QMessageBox::Ok);
-    startup.start();
-    QVERIFY(failed.wait(10000));
-    QCOMPARE(startup.splash()->status(), kFailure);
-    QVERIFY(!window.isVisible());
-    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
   }
 };
 
