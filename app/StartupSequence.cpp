@@ -1,6 +1,8 @@
 #include "app/StartupSequence.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
@@ -14,6 +16,16 @@ namespace shopmover {
 
 namespace {
 constexpr int kSplashLingerMs = 300;
+
+// Where a seller keeps files: Documents\ShopMover (on Linux the XDG
+// documents folder, or the home folder), never the program's folder, which
+// a normal user may not write under C:\Program Files. The run makes the
+// folder when it writes the first package there.
+std::filesystem::path firstPackageFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  return std::filesystem::path(documents.toStdU16String()) / "ShopMover";
+}
 }  // namespace
 
 StartupSequence::StartupSequence(std::filesystem::path runDirectory, ServiceConfig services,
@@ -73,7 +85,7 @@ void StartupSequence::continueWithKeys(StartupKeys keys) {
   // The package of the last start comes back; a fresh name only the first time.
   const std::string lastPackage = loadLastPackagePath(runDirectory_);
   window_.collectPage()->setPackagePath(
-      lastPackage.empty() ? defaultPackagePath(gbkFromPath(runDirectory_)) : lastPackage);
+      lastPackage.empty() ? defaultPackagePath(gbkFromPath(firstPackageFolder())) : lastPackage);
   splash_->setProgress(85);
   window_.configPage()->loadFromFile();
   window_.addTrayIcon();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -64,8 +65,13 @@ class StartupTest : public QObject {
     QCOMPARE(window.appKeys().size(), sim.catalogue().keys.size());
     QCOMPARE(window.appKeys().front().appKey, sim.catalogue().keys.front().appKey);
 
-    const QString expectedFolder = QDir::toNativeSeparators(home.path()) + QDir::separator();
+    // Not the program's folder: Documents\ShopMover, where a seller keeps files.
+    const QString expectedFolder = QDir::toNativeSeparators(QStandardPaths::writableLocation(
+                                                                QStandardPaths::DocumentsLocation) +
+                                                            QStringLiteral("/ShopMover")) +
+                                   QDir::separator();
     const QString path = QDir::toNativeSeparators(window.collectPage()->packagePathBox()->text());
+    QVERIFY2(!path.startsWith(QDir::toNativeSeparators(home.path())), qPrintable(path));
     QVERIFY2(QRegularExpression(QRegularExpression::escape(expectedFolder) +
                                 QStringLiteral("csv\\d{10}\\.csv"))
                  .match(path)
