@@ -103,6 +103,14 @@ void KeysDialog::startCheck() {
     pairs.push_back(pair);
   }
   const std::string server = toGbk(configServer_->text().trimmed());
+  // The seller's own keys stand before any server: with a [keys] section
+  // in the file, a server address would never be asked.
+  if (pairs.empty() && !server.empty() && loadServiceConfig(runDirectory_).keys) {
+    status_->setText(QStringLiteral(
+        "options/services.ini 里有 [keys] 一节，配置服务器不会被使用：请填写应用编号和密钥。"));
+    emit checkFinished();
+    return;
+  }
   if (pairs.empty() && server.empty()) {
     status_->setText(QStringLiteral("请填写至少一对应用编号和密钥，或者配置服务器地址。"));
     emit checkFinished();

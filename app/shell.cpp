@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/KeysDialog.h"
 #include "app/MainWindow.h"
+#include "app/MessageBox.h"
 #include "app/SingleInstance.h"
 #include "app/StartupSequence.h"
 #include "collect/options/Settings.h"
@@ -57,6 +59,25 @@ int runShell(QApplication& app, const std::filesystem::path& runDirectory,
     window.collectPage()->setUp({services, window.appKeys(), runDirectory,
                                  [options] { return options->currentSettings(); }});
     window.collectPage()->offerUnfinishedRun();
+  });
+  // The keys can be changed later from the configuration page; they count
+  // from the next run.
+  QObject::connect(window.configPage(), &ConfigPage::keysEditRequested, &window, [&] {
+    if (!running) return;
+    if (window.collectPage()->runGoing()) {
+      MessageBox::information(&window, QStringLiteral("提示"),
+                              QStringLiteral("正在采集，请在采集结束后再更改应用密钥。"));
+      return;
+    }
+    auto* dialog = new KeysDialog(runDirectory, services, window.appKeys(), &window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::accepted, &window, [&window, dialog] {
+      const StartupKeys& keys = dialog->savedKeys();
+      if (!window.collectPage()->useKeys(keys.keys)) return;
+      window.setAppKeys(keys.keys);
+      window.collectPage()->logBox()->post(logLine(keySourceMessage(keys)));
+    });
+    dialog->open();
   });
   startup.start();
   return app.exec();

@@ -259,6 +259,46 @@ class StartupTest : public QObject {
     QCOMPARE(loadServiceConfig(guitest::pathOf(home)).configServer, sim.baseUrl());
   }
 
+  void configurationPageChangesTheKeysForTheNextRun() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    const std::filesystem::path servicesFile = guitest::pathOf(home) / "options" / "services.ini";
+    guitest::writeGbkFile(servicesFile, sim.servicesIni(5));
+    const sim::SimAppKey& second = sim.catalogue().keys[1];
+    MainWindow* window = nullptr;
+    bool changed = false;
+    QTimer steps;
+    connect(&steps, &QTimer::timeout, [&] {
+      if (window == nullptr) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          auto* main = qobject_cast<MainWindow*>(widget);
+          if (main && main->isVisible()) window = main;
+        }
+        if (window) window->configPage()->keysButton()->click();
+        return;
+      }
+      auto* dialog = window->findChild<KeysDialog*>();
+      if (dialog == nullptr || !dialog->isVisible() || changed) return;
+      QCOMPARE(dialog->pairRows().size(), sim.catalogue().keys.size());  // the keys in use
+      for (size_t row = 1; row < dialog->pairRows().size(); ++row) {
+        dialog->pairRows()[row].key->clear();
+        dialog->pairRows()[row].secret->clear();
+      }
+      dialog->pairRows()[0].key->setText(QString::fromStdString(second.appKey));
+      dialog->pairRows()[0].secret->setText(QString::fromStdString(second.appSecret));
+      changed = true;
+      connect(dialog, &QDialog::accepted, qApp,
+              [] { QTimer::singleShot(0, qApp, [] { qApp->exit(0); }); });
+      dialog->saveButton()->click();
+    });
+    steps.start(20);
+    QTimer::singleShot(20000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(runShell(*qApp, guitest::pathOf(home), [] {}), 0);
+    QVERIFY(changed);
+    QCOMPARE(loadServiceConfig(guitest::pathOf(home)).keys,
+             (std::optional<AppKeyList>{{{second.appKey, second.appSecret}}}));
+  }
+
   void sellersOwnKeysStartTheWindowWithoutAskingTheConfigurationServer() {
     sim::SimServer sim;
     QTemporaryDir home;
