@@ -11,6 +11,14 @@ namespace shopmover {
 namespace {
 
 constexpr int kBoxWidth = 220;
+// The width the wrapped texts are laid out for: the two boxes of a row.
+constexpr int kTextWidth = 2 * kBoxWidth + 6;
+
+// A wrapped label gets the height its text needs at the dialog's width; a
+// top-level dialog does not work that out by itself.
+void fitHeight(QLabel* label) {
+  label->setMinimumHeight(label->text().isEmpty() ? 0 : label->heightForWidth(kTextWidth));
+}
 
 }  // namespace
 
@@ -24,6 +32,7 @@ KeysDialog::KeysDialog(std::filesystem::path runDirectory, ServiceConfig service
                      "本程序凭它向开放平台读取宝贝。请填写自己的一对或几对："),
       this);
   explanation->setWordWrap(true);
+  fitHeight(explanation);
   layout->addWidget(explanation);
 
   addRow_ = new QPushButton(QStringLiteral("再加一对"), this);
@@ -60,7 +69,10 @@ KeysDialog::KeysDialog(std::filesystem::path runDirectory, ServiceConfig service
   buttons->addWidget(cancel_);
   layout->addLayout(buttons);
 
-  connect(addRow_, &QPushButton::clicked, this, [this] { addPairRow({}); });
+  connect(addRow_, &QPushButton::clicked, this, [this] {
+    addPairRow({});
+    adjustSize();
+  });
   connect(showSecrets_, &QCheckBox::toggled, this, [this](bool shown) {
     for (const PairRow& row : rows_)
       row.secret->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
@@ -72,6 +84,12 @@ KeysDialog::KeysDialog(std::filesystem::path runDirectory, ServiceConfig service
 }
 
 KeysDialog::~KeysDialog() { check_.waitForFinished(); }
+
+void KeysDialog::showStatus(const QString& text) {
+  status_->setText(text);
+  fitHeight(status_);
+  adjustSize();
+}
 
 void KeysDialog::addPairRow(const AppKeyPair& pair) {
   auto* line = new QHBoxLayout;
@@ -95,8 +113,7 @@ void KeysDialog::startCheck() {
     const AppKeyPair pair{toGbk(row.key->text().trimmed()), toGbk(row.secret->text().trimmed())};
     if (pair.appKey.empty() && pair.appSecret.empty()) continue;
     if (const std::optional<std::string> problem = keyPairProblem(pair)) {
-      status_->setText(
-          QStringLiteral("应用编号“%1”：%2").arg(fromGbk(pair.appKey), fromGbk(*problem)));
+      showStatus(QStringLiteral("应用编号“%1”：%2").arg(fromGbk(pair.appKey), fromGbk(*problem)));
       emit checkFinished();
       return;
     }
@@ -106,18 +123,18 @@ void KeysDialog::startCheck() {
   // The seller's own keys stand before any server: with a [keys] section
   // in the file, a server address would never be asked.
   if (pairs.empty() && !server.empty() && loadServiceConfig(runDirectory_).keys) {
-    status_->setText(QStringLiteral(
+    showStatus(QStringLiteral(
         "options/services.ini 里有 [keys] 一节，配置服务器不会被使用：请填写应用编号和密钥。"));
     emit checkFinished();
     return;
   }
   if (pairs.empty() && server.empty()) {
-    status_->setText(QStringLiteral("请填写至少一对应用编号和密钥，或者配置服务器地址。"));
+    showStatus(QStringLiteral("请填写至少一对应用编号和密钥，或者配置服务器地址。"));
     emit checkFinished();
     return;
   }
   save_->setEnabled(false);
-  status_->setText(QStringLiteral("正在向开放平台检查……"));
+  showStatus(QStringLiteral("正在向开放平台检查……"));
   check_.setFuture(QtConcurrent::run([services = services_, pairs, server] {
     return pairs.empty() ? checkConfigServer(services, server) : checkPairs(services, pairs);
   }));
@@ -153,14 +170,14 @@ void KeysDialog::finishCheck(const CheckResult& result) {
            ? saveServiceKeys(runDirectory_, result.keys.keys)
            : saveConfigServer(runDirectory_, toGbk(configServer_->text().trimmed())));
   if (!saved) {
-    status_->setText(result.refusal.isEmpty()
-                         ? QStringLiteral("无法写入 options/services.ini，密钥没有保存。")
-                         : result.refusal + QStringLiteral("密钥没有保存。"));
+    showStatus(result.refusal.isEmpty()
+                   ? QStringLiteral("无法写入 options/services.ini，密钥没有保存。")
+                   : result.refusal + QStringLiteral("密钥没有保存。"));
     emit checkFinished();
     return;
   }
   saved_ = result.keys;
-  status_->clear();
+  showStatus({});
   emit checkFinished();
   accept();
 }

@@ -62,6 +62,7 @@ class KeysDialog : public QDialog {
   };
 
   void addPairRow(const AppKeyPair& pair);
+  void showStatus(const QString& text);
   void startCheck();
   void finishCheck(const CheckResult& result);
   static CheckResult checkPairs(const ServiceConfig& services, const AppKeyList& pairs);
