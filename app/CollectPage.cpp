@@ -221,6 +221,12 @@ void CollectPage::setUp(CollectPageSetup setup) {
   showRunIdle();
 }
 
+bool CollectPage::useKeys(const AppKeyList& keys) {
+  if (!run_ || run_->running()) return false;
+  run_ = std::make_unique<CollectionRun>(*runHost_, keys, services_);
+  return true;
+}
+
 void CollectPage::chooseSourceMode(SourceMode mode) {
   const ModeTexts texts = textsOf(mode);
   addressCaption_->setText(QString::fromUtf8(texts.caption));

@@ -65,6 +65,10 @@ class CollectPage : public QWidget {
   // in the run directory's options/ restored; until then its add and start
   // buttons stay disabled.
   void setUp(CollectPageSetup setup);
+  // Runs from now on with `keys`; false (and nothing changes) while a run
+  // is going or before setUp.
+  bool useKeys(const AppKeyList& keys);
+  bool runGoing() const { return run_ && run_->running(); }
   // Asked before a run starts; a run starts only when it answers true.
   void setRunGate(std::function<bool()> gate) { runGate_ = std::move(gate); }
   // Writes the list to options/ now.

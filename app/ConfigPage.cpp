@@ -66,7 +66,8 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
       assistant4_(new QRadioButton(QStringLiteral("生成淘宝助理4.X数据"), this)),
       assistant5_(new QRadioButton(QStringLiteral("生成淘宝助理5.X数据"), this)),
       assistant67_(new QRadioButton(QStringLiteral("生成淘宝助理新版数据（67列）"), this)),
-      saveButton_(new QPushButton(QStringLiteral("保存配置"), this)) {
+      saveButton_(new QPushButton(QStringLiteral("保存配置"), this)),
+      keysButton_(new QPushButton(QStringLiteral("应用密钥…"), this)) {
   // Object names follow the Settings fields, so tests and tools can find the
   // controls by what they hold.
   downloadDescPictures_->setObjectName(QStringLiteral("downloadDescPictures"));
@@ -158,7 +159,9 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
   panelLayout->addLayout(formats);
 
   saveButton_->setFixedSize(96, 28);
+  keysButton_->setFixedSize(96, 28);
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(keysButton_);
   bottom->addStretch();
   bottom->addWidget(saveButton_);
 
@@ -170,6 +173,7 @@ ConfigPage::ConfigPage(std::filesystem::path optionsFile, QWidget* parent)
   layout->addLayout(bottom);
 
   connect(saveButton_, &QPushButton::clicked, this, &ConfigPage::save);
+  connect(keysButton_, &QPushButton::clicked, this, &ConfigPage::keysEditRequested);
 
   for (QCheckBox* box : {downloadDescPictures_, adjustPrice_, uniformStock_}) {
     connect(box, &QCheckBox::toggled, this, &ConfigPage::enableWhatApplies);

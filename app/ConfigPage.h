@@ -50,6 +50,12 @@ class ConfigPage : public QWidget {
   // take), and whatever asked must not go on.
   bool settleUnsavedChanges();
 
+  QPushButton* keysButton() const { return keysButton_; }
+
+ signals:
+  // "应用密钥…" was pressed: the key dialog should open over the page.
+  void keysEditRequested();
+
  private:
   void showSettings(const Settings& settings);
   void enableWhatApplies();
@@ -74,6 +80,7 @@ class ConfigPage : public QWidget {
   QRadioButton* assistant67_;
   QButtonGroup packageFormatChoice_;
   QPushButton* saveButton_;
+  QPushButton* keysButton_;
 
   PictureFailurePolicy effectivePolicy_ = PictureFailurePolicy::unset;
   PackageFormat effectiveFormat_ = PackageFormat::assistant5;

@@ -1,13 +1,13 @@
 #include "app/StartupSequence.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 #include "app/LastPackage.h"
-#include "app/MessageBox.h"
-#include "app/textBridge.h"
 #include "platform/processorAffinity.h"
 #include "platform/runDirectory.h"
 #include "text/gbkText.h"
@@ -16,6 +16,16 @@ namespace shopmover {
 
 namespace {
 constexpr int kSplashLingerMs = 300;
+
+// Where a seller keeps files: Documents\ShopMover (on Linux the XDG
+// documents folder, or the home folder), never the program's folder, which
+// a normal user may not write under C:\Program Files. The run makes the
+// folder when it writes the first package there.
+std::filesystem::path firstPackageFolder() {
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  return std::filesystem::path(documents.toStdU16String()) / "ShopMover";
+}
 }  // namespace
 
 StartupSequence::StartupSequence(std::filesystem::path runDirectory, ServiceConfig services,
@@ -47,11 +57,27 @@ void StartupSequence::start() {
       QtConcurrent::run([services = services_] { return loadStartupKeys(services); }));
 }
 
+void StartupSequence::askForKeys() {
+  splash_->setStatus(QStringLiteral("没有可用的应用密钥，请填写--"));
+  keysDialog_ = std::make_unique<KeysDialog>(runDirectory_, services_, AppKeyList{});
+  connect(keysDialog_.get(), &QDialog::finished, this, [this](int result) {
+    // The dialog goes once this handler has returned: it is its sender.
+    KeysDialog* dialog = keysDialog_.release();
+    dialog->deleteLater();
+    if (result == QDialog::Accepted) {
+      continueWithKeys(dialog->savedKeys());
+    } else {
+      emit failed();
+    }
+  });
+  keysDialog_->show();
+  keysDialog_->raise();
+  keysDialog_->activateWindow();
+}
+
 void StartupSequence::continueWithKeys(StartupKeys keys) {
   if (keys.keys.empty()) {
-    splash_->setStatus(QStringLiteral("预定信息 加载失败，请重新启动--"));
-    MessageBox::warning(splash_.get(), QStringLiteral("提示"), fromGbk(missingKeysMessage()));
-    emit failed();
+    askForKeys();
     return;
   }
   window_.collectPage()->logBox()->post(logLine(keySourceMessage(keys)));
@@ -59,7 +85,7 @@ void StartupSequence::continueWithKeys(StartupKeys keys) {
   // The package of the last start comes back; a fresh name only the first time.
   const std::string lastPackage = loadLastPackagePath(runDirectory_);
   window_.collectPage()->setPackagePath(
-      lastPackage.empty() ? defaultPackagePath(gbkFromPath(runDirectory_)) : lastPackage);
+      lastPackage.empty() ? defaultPackagePath(gbkFromPath(firstPackageFolder())) : lastPackage);
   splash_->setProgress(85);
   window_.configPage()->loadFromFile();
   window_.addTrayIcon();

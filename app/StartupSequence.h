@@ -2,8 +2,9 @@
 // The program's start-up, from the splash window to the visible main window:
 // the preset keys are fetched on a worker thread while the splash keeps
 // painting (the seller's own keys in services.ini take the place of the
-// fetch); without keys the user is told and the program ends. UI thread only
-// (the key fetch hands its result back to the UI thread).
+// fetch); without keys the key dialog asks the user for them, and the
+// program ends only when the user cancels it. UI thread only (the key fetch
+// hands its result back to the UI thread).
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "app/KeysDialog.h"
 #include "app/MainWindow.h"
 #include "app/SplashWindow.h"
 #include "collect/presetKeys.h"
@@ -30,15 +32,18 @@ class StartupSequence : public QObject {
 
   // The splash window while start-up runs; null once it is destroyed.
   SplashWindow* splash() const { return splash_.get(); }
+  // The key dialog while it asks for keys; null otherwise.
+  KeysDialog* keysDialog() const { return keysDialog_.get(); }
 
  signals:
   // The main window is shown and running.
   void started();
-  // The keys could not be loaded and the user has closed the message; the
+  // No keys could be loaded and the user cancelled the key dialog; the
   // program ends with exit code 0 and its main window is never shown.
   void failed();
 
  private:
+  void askForKeys();
   void continueWithKeys(StartupKeys keys);
   void finish();
 
@@ -46,6 +51,7 @@ class StartupSequence : public QObject {
   ServiceConfig services_;
   MainWindow& window_;
   std::unique_ptr<SplashWindow> splash_;
+  std::unique_ptr<KeysDialog> keysDialog_;
   QFutureWatcher<StartupKeys> keyFetch_;
 };
 

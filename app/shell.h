@@ -9,8 +9,9 @@
 namespace shopmover {
 
 // Reads options/services.ini of `runDirectory`, runs the start-up sequence
-// and then the event loop. Returns the exit code when start-up fails (0, as
-// the user was told to restart). A confirmed exit ends the process through
+// and then the event loop. Returns 0 at once when another window runs in
+// `runDirectory` (it is brought to the front), and 0 when start-up ends
+// without keys. A confirmed exit ends the process through
 // `endProcess`, which must not return.
 int runShell(QApplication& app, const std::filesystem::path& runDirectory,
              std::function<void()> endProcess);

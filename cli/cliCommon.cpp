@@ -1,29 +1,13 @@
 #include "cli/cliCommon.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <mutex>
 
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
+#include "platform/terminalOutput.h"
 #include "text/gbkText.h"
 
 namespace shopmover::cli {
-namespace {
-
-std::mutex& terminalLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-void write(std::FILE* stream, std::string_view utf8Text) {
-  std::lock_guard lock(terminalLock());
-  std::fwrite(utf8Text.data(), 1, utf8Text.size(), stream);
-  std::fflush(stream);
-}
-
-}  // namespace
-
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   line.home = executableDirectory();
@@ -64,7 +48,7 @@ CommandOptions readCommandOptions(const std::vector<std::string>& arguments,
 std::optional<ServiceConfig> prepareServices(const std::filesystem::path& home) {
   std::vector<std::string> problems;
   ServiceConfig services = loadServiceConfig(home, &problems);
-  for (const std::string& problem : problems) printUtf8("services.ini: " + problem + "\n");
+  for (const std::string& problem : problems) printUtf8(problem + "\n");
   if (const std::string refusal = servicesRefusal(services); !refusal.empty()) {
     printGbk(refusal + "\n");
     return std::nullopt;
@@ -76,8 +60,10 @@ std::optional<ServiceConfig> prepareServices(const std::filesystem::path& home) 
 // here wants LF alone.
 void printGbk(std::string_view gbkText) { printUtf8(gbkToUtf8(replaceAll(gbkText, "\r\n", "\n"))); }
 
-void printUtf8(std::string_view utf8Text) { write(stderr, utf8Text); }
+void printUtf8(std::string_view utf8Text) { writeTerminalText(TerminalStream::error, utf8Text); }
 
-void printResult(std::string_view gbkText) { write(stdout, gbkToUtf8(gbkText)); }
+void printResult(std::string_view gbkText) {
+  writeTerminalText(TerminalStream::output, gbkToUtf8(gbkText));
+}
 
 }  // namespace shopmover::cli

@@ -49,8 +49,9 @@ CommandOptions readCommandOptions(const std::vector<std::string>& arguments,
 // ca_file that cannot be read), which it says.
 std::optional<ServiceConfig> prepareServices(const std::filesystem::path& home);
 
-// Terminal output in UTF-8: program texts are GBK. Log lines and problems go
-// to standard error, a command's result to standard output.
+// Terminal output (see platform/terminalOutput.h for how it reaches a
+// Windows console): program texts are GBK. Log lines and problems go to
+// standard error, a command's result to standard output.
 void printGbk(std::string_view gbkText);
 void printUtf8(std::string_view utf8Text);
 void printResult(std::string_view gbkText);

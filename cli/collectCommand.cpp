@@ -16,7 +16,7 @@ namespace shopmover::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: shopmover-cli [--home DIR] collect --list LIST.txt --out PACKAGE.csv "
+    "用法：shopmover-cli [--home 文件夹] collect --list 清单.txt --out 数据包.csv "
     "[--resume | --restart | --retry-failed]\n";
 
 // What the command line asks of the journal beside the package.
@@ -116,30 +116,26 @@ std::optional<std::string> journalProblem(const JournalCheck& check, CollectChoi
       case State::retryable:
         return std::nullopt;
       case State::none:
-        return "there are no failed items to retry into " + package +
-               ": no journal of a run with failed items is kept beside it\n";
+        return "没有可以重新采集的失败宝贝：" + package + " 旁边没有保留有失败宝贝的采集记录\n";
       case State::notRetryable:
-        return "the failed items of the last run into " + package +
-               " cannot be retried with this list and these options: " + gbkToUtf8(check.reason) +
-               "\n";
+        return "上次写 " + package + " 的采集中失败的宝贝无法用这个清单和这些选项重新采集：" +
+               gbkToUtf8(check.reason) + "\n";
       default:
-        return "the last run into " + package +
-               " did not finish; run again with --resume to go on with it or with --restart to "
-               "start over\n";
+        return "上次写 " + package +
+               " 的采集没有完成；请加 --resume 接着采集，或加 --restart 重新采集\n";
     }
   }
   if (check.state != State::resumable && check.state != State::notResumable) return std::nullopt;
-  const std::string why = check.state == State::notResumable
-                              ? "it cannot be resumed: " + gbkToUtf8(check.reason) + "\n"
-                              : "";
+  const std::string why =
+      check.state == State::notResumable ? "无法接着采集：" + gbkToUtf8(check.reason) + "；" : "";
   if (choice == CollectChoice::none) {
-    return "the last run into " + package + " did not finish (" + std::to_string(check.done) +
-           " of " + std::to_string(check.total) + " items collected); " + why +
-           "run again with --resume to go on with it or with --restart to start over\n";
+    return "上次写 " + package + " 的采集没有完成（已采集 " + std::to_string(check.done) +
+           " 个，共 " + std::to_string(check.total) + " 个宝贝）；" + why +
+           "请加 --resume 接着采集，或加 --restart 重新采集\n";
   }
   if (choice == CollectChoice::resume && check.state == State::notResumable) {
-    return "the last run into " + package + " cannot be resumed: " + gbkToUtf8(check.reason) +
-           "\nrun again with --restart to start over\n";
+    return "上次写 " + package + " 的采集无法接着进行：" + gbkToUtf8(check.reason) +
+           "\n请加 --restart 重新采集\n";
   }
   return std::nullopt;
 }
@@ -172,8 +168,8 @@ int collectCommand(const CommandLine& line) {
   Settings settings;
   loadSettings(optionsFilePath(line.home), settings);
   std::optional<std::vector<ItemListRow>> rows = readListFile(pathFromUtf8(*listFile));
-  if (!rows) return startFailure("cannot read the item list " + *listFile + "\n");
-  if (rows->empty()) return startFailure("the item list " + *listFile + " holds no items\n");
+  if (!rows) return startFailure("无法读取清单 " + *listFile + "\n");
+  if (rows->empty()) return startFailure("清单 " + *listFile + " 里没有宝贝\n");
 
   // The package's pictures are referred to by absolute file addresses.
   const std::string packagePath =
@@ -184,6 +180,12 @@ int collectCommand(const CommandLine& line) {
   const PackageLocation location = plan.location;
   if (const auto problem = journalProblem(run.checkJournal(plan), choice, location.package.text)) {
     return startFailure(*problem);
+  }
+  // A package that cannot go where it should is a result that cannot be
+  // written, whether that shows at the start or at the end.
+  if (const std::optional<PackageTargetFailure> failure = preparePackageTarget(location)) {
+    printGbk(packageTargetRefusal(*failure) + "\n");
+    return kExitOutputFailed;
   }
   // The command line does not ask: a package there is replaced as the window
   // replaces it once the seller agrees.

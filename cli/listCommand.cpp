@@ -15,7 +15,7 @@ namespace shopmover::cli {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: shopmover-cli [--home DIR] list --mode item|list|store ADDRESS... --out LIST.txt\n";
+    "用法：shopmover-cli [--home 文件夹] list --mode item|list|store 地址... --out 清单.txt\n";
 
 // The terminal as the list's front end: rows are kept for the file, log
 // lines go straight to standard error (they carry the row counts already).
@@ -67,9 +67,13 @@ int listCommand(const CommandLine& line) {
   }
 
   const std::vector<ItemListRow> rows = host.list.rows();
+  // The list's folder is made as a package's folder is.
+  const std::filesystem::path listPath = std::filesystem::absolute(pathFromUtf8(*listFile));
+  std::error_code folderError;
+  std::filesystem::create_directories(listPath.parent_path(), folderError);
   std::string error;
-  if (!writeListFile(pathFromUtf8(*listFile), rows, &error)) {
-    printUtf8("the item list " + *listFile + " could not be written: " + error + "\n");
+  if (!writeListFile(listPath, rows, &error)) {
+    printUtf8("清单 " + *listFile + " 无法写入：" + error + "\n");
     return kExitOutputFailed;
   }
   printResult(gbk("宝贝数：") + formatInteger(static_cast<long long>(rows.size())) + "\n");

@@ -8,7 +8,8 @@ namespace shopmover::cli {
 // Adds every address in turn as the mode says (a store or a category is
 // crawled to its end before the next address) and writes the item list file.
 // Exit code: kExitDone when every address was recognised, whatever it held;
-// kExitOutputFailed when the list file could not be written;
+// kExitOutputFailed when the list file could not be written (a missing
+// folder is made first);
 // kExitStartFailed on a usage error, or when an address was not recognised
 // (no item or store there, a store that does not exist, a page refused or
 // unread), the others still added.

@@ -26,3 +26,18 @@ if(SHOPMOVER_SANITIZE_THREADS)
   target_compile_options(shopmover_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(shopmover_common INTERFACE -fsanitize=thread)
 endif()
+
+# Windows programs carry the window's icon (app/resources/shopmover.ico,
+# rendered from appIcon.svg at 16, 24, 32, 48 and 256 px) and a version
+# resource made from the project's version, described by `description`.
+function(shopmover_add_program_resource target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(SHOPMOVER_RC_FILE_NAME "${target}.exe")
+  set(SHOPMOVER_RC_DESCRIPTION "${description}")
+  set(SHOPMOVER_RC_ICON "${PROJECT_SOURCE_DIR}/app/resources/shopmover.ico")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.rc")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/programResource.rc.in" "${script}" @ONLY)
+  target_sources(${target} PRIVATE "${script}")
+endfunction()

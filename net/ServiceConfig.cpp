@@ -107,6 +107,10 @@ bool isKeyLineName(std::string_view name) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+std::filesystem::path servicesFile(const std::filesystem::path& runDir) {
+  return runDir / "options" / "services.ini";
+}
+
 // A refused line is named by its key name alone: its value holds a secret.
 AppKeyList readKeyLines(const std::vector<IniKeyLine>& lines, std::vector<std::string>* problems) {
   AppKeyList keys;
@@ -130,7 +134,7 @@ AppKeyList readKeyLines(const std::vector<IniKeyLine>& lines, std::vector<std::s
 
 ServiceConfig loadServiceConfig(const std::filesystem::path& runDir,
                                 std::vector<std::string>* problems) {
-  const std::filesystem::path file = runDir / "options" / "services.ini";
+  const std::filesystem::path file = servicesFile(runDir);
   ServiceConfig config;
 
   // Takes the key's value when it passes `valid`; an empty or missing value
@@ -171,6 +175,34 @@ ServiceConfig loadServiceConfig(const std::filesystem::path& runDir,
     config.keys = readKeyLines(*lines, problems);
   }
   return config;
+}
+
+std::optional<std::string> keyPairProblem(const AppKeyPair& pair) {
+  const auto blank = [](std::string_view text) {
+    return std::any_of(text.begin(), text.end(), isBlank);
+  };
+  if (pair.appKey.empty() || pair.appSecret.empty()) return gbk("应用编号和密钥都要填写");
+  if (blank(pair.appKey) || blank(pair.appSecret)) return gbk("应用编号和密钥里不能有空格");
+  if (containsText(pair.appKey, ":")) return gbk("应用编号里不能有冒号");
+  return std::nullopt;
+}
+
+bool saveServiceKeys(const std::filesystem::path& runDir, const AppKeyList& keys) {
+  std::vector<IniKeyLine> lines;
+  for (const AppKeyPair& pair : keys) {
+    if (keyPairProblem(pair)) return false;
+    lines.push_back({"key" + formatInteger(static_cast<long long>(lines.size() + 1)),
+                     pair.appKey + ":" + pair.appSecret});
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(runDir / "options", ignored);
+  return writeIniSection(servicesFile(runDir), "keys", lines);
+}
+
+bool saveConfigServer(const std::filesystem::path& runDir, std::string_view configServer) {
+  std::error_code ignored;
+  std::filesystem::create_directories(runDir / "options", ignored);
+  return writeIniValue(servicesFile(runDir), "services", "config_server", configServer);
 }
 
 std::string servicesRefusal(const ServiceConfig& services) {

@@ -57,6 +57,19 @@ struct ServiceConfig {
 ServiceConfig loadServiceConfig(const std::filesystem::path& runDir,
                                 std::vector<std::string>* problems = nullptr);
 
+// Why `pair` cannot be kept in the [keys] section as it is (GBK, for the
+// user), or nothing when it can: both parts filled, no blank in either, no
+// ":" in the key. The reason never repeats the secret.
+std::optional<std::string> keyPairProblem(const AppKeyPair& pair);
+
+// Makes `keys` the [keys] section of <runDir>/options/services.ini
+// ("key1=APPKEY:SECRET" and so on), and `configServer`, when it is not
+// empty, its [services] config_server; the options folder is made when
+// needed and every other line of the file stays. False when the file cannot
+// be written or a pair has a problem (see keyPairProblem).
+bool saveServiceKeys(const std::filesystem::path& runDir, const AppKeyList& keys);
+bool saveConfigServer(const std::filesystem::path& runDir, std::string_view configServer);
+
 // Why a run or a crawl must not start with `services` (GBK, for the user),
 // or the empty text when they may.
 std::string servicesRefusal(const ServiceConfig& services);

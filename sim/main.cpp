@@ -1,6 +1,9 @@
 // shopmover-sim: serves the simulated marketplace until it is stopped.
 // The first line of standard output is the base address («http://127.0.0.1:PORT»,
-// «https://…» with --tls).
+// «https://…» with --tls); the second names the store. Then come the lines a
+// seller pastes into options/services.ini below its [services] line to try
+// the programs on this store, and with --print-keys a [keys] section with
+// the store's accepted keys.
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,7 +29,7 @@ constexpr std::string_view kUsage =
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
     "         [--refused-code 29|11] [--key-quota N] [--call-limit N] [--gone SHARE]\n"
-    "         [--trouble SHARE]\n"
+    "         [--trouble SHARE] [--print-keys]\n"
     "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
     "--template 5 serves store and category pages that load their item grid from\n"
     "/i/asynSearch.htm (JSONP, quotes escaped, paged by pageNo); --no-page-count leaves\n"
@@ -39,7 +42,13 @@ constexpr std::string_view kUsage =
     "--refused-keys are answered with code 29 (unknown key) or 11 (no permission);\n"
     "--call-limit allows N item calls per key in each second, then answers code 7;\n"
     "--gone answers that share of the items as gone; --trouble answers that share of\n"
-    "the calls with the gateway's own trouble (code 520).\n";
+    "the calls with the gateway's own trouble (code 520).\n"
+    "--print-keys also prints a [keys] section with the accepted keys, for a\n"
+    "services.ini that names keys instead of the configuration server.\n";
+
+// The request time limit of the printed services: long enough for any answer
+// of this store, short enough that a trial with faults does not drag.
+constexpr int kTrialTimeLimitSeconds = 30;
 
 std::optional<shopmover::sim::BadCertificate> badCertificateNamed(std::string_view name) {
   using shopmover::sim::BadCertificate;
@@ -50,7 +59,7 @@ std::optional<shopmover::sim::BadCertificate> badCertificateNamed(std::string_vi
 }
 
 bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::SimOptions& options,
-                  std::string& caFile) {
+                  std::string& caFile, bool& printKeys) {
   bool badCertificateAsked = false;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view name = arguments[i];
@@ -59,6 +68,7 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
         {"--tls", &options.tls},
         {"--page-no", &options.pagesWithPageNo},
         {"--no-shop", &options.noShop},
+        {"--print-keys", &printKeys},
     };
     if (const auto found =
             std::ranges::find(switches, name, &std::pair<std::string_view, bool*>::first);
@@ -135,13 +145,35 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
          options.itemCount >= 0;
 }
 
+// The lines a seller pastes into services.ini to try the programs on this
+// store (LF line ends; the first is a comment saying where they go): the
+// hosts its pages link, the gateway and the configuration server; with
+// `withKeys`, a [keys] section of its accepted keys.
+std::string trialServices(const shopmover::sim::SimServer& server, bool withKeys) {
+  std::string services = server.servicesIni(kTrialTimeLimitSeconds);
+  services = services.substr(services.find('\n') + 1);  // below the [services] line already there
+  std::string lines = "; options/services.ini, below its [services] line:\n";
+  for (char c : services) {
+    if (c != '\r') lines += c;
+  }
+  if (!withKeys) return lines;
+  lines += "; and at its end (the keys then stand for the configuration server):\n[keys]\n";
+  int number = 0;
+  for (const shopmover::sim::SimAppKey& key : server.catalogue().keys) {
+    if (key.accepted)
+      lines += "key" + std::to_string(++number) + "=" + key.appKey + ":" + key.appSecret + "\n";
+  }
+  return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   shopmover::sim::SimOptions options;
   std::string caFile;
+  bool printKeys = false;
   shopmover::useUtf8Terminal();
-  if (!parseOptions(shopmover::commandLineArguments(argc, argv), options, caFile)) {
+  if (!parseOptions(shopmover::commandLineArguments(argc, argv), options, caFile, printKeys)) {
     std::cerr << kUsage;
     return 2;
   }
@@ -161,6 +193,7 @@ int main(int argc, char** argv) {
   std::cout << server.baseUrl() << std::endl;
   std::cout << "store " << server.storeAddress() << ", " << server.catalogue().items.size()
             << " items, " << server.catalogue().keys.size() << " keys" << std::endl;
+  std::cout << trialServices(server, printKeys) << std::flush;
   stopSignal.wait();
   return 0;
 }

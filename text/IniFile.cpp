@@ -76,7 +76,9 @@ LineSpan lineFrom(std::string_view bytes, size_t begin) {
   return span;
 }
 
-Location locate(std::string_view bytes, std::string_view section, std::string_view key) {
+// With `anyKey`, the section's first key line is found whatever its name.
+Location locate(std::string_view bytes, std::string_view section, std::string_view key,
+                bool anyKey = false) {
   Location at;
   bool inSection = false;
   for (size_t begin = 0; begin < bytes.size();) {
@@ -93,7 +95,7 @@ Location locate(std::string_view bytes, std::string_view section, std::string_vi
       }
     } else if (inSection && !line.empty() && line.front() != ';') {
       at.newKeyAt = next;
-      if (keyLine(line, name, value) && equalsIgnoreCase(name, key)) {
+      if (keyLine(line, name, value) && (anyKey || equalsIgnoreCase(name, key))) {
         at.keyFound = true;
         at.keyLineBegin = begin;
         at.keyLineEnd = end;
@@ -135,6 +137,24 @@ void insertLines(std::string& bytes, size_t pos, std::string_view lines) {
 
 bool holdsLineBreak(std::string_view text) {
   return containsText(text, "\r") || containsText(text, "\n");
+}
+
+bool writableSectionName(std::string_view section) {
+  return !lookupName(section).empty() && !holdsLineBreak(section);
+}
+
+bool writableKeyLine(std::string_view key, std::string_view value) {
+  const std::string_view keyName = lookupName(key);
+  return !keyName.empty() && !holdsLineBreak(key) && !holdsLineBreak(value) &&
+         !containsText(keyName, "=");
+}
+
+// The file's bytes, or none when it does not exist yet.
+bool readFileToChange(const std::filesystem::path& file, std::string& bytes) {
+  std::error_code error;
+  const bool exists = std::filesystem::exists(file, error);
+  if (error) return false;
+  return !exists || readWholeFile(file, bytes);
 }
 
 std::mutex& writeMutex() {
@@ -184,19 +204,13 @@ bool writeIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value) {
   const std::string_view sectionName = lookupName(section);
   const std::string_view keyName = lookupName(key);
-  if (sectionName.empty() || keyName.empty() || holdsLineBreak(section) || holdsLineBreak(key) ||
-      holdsLineBreak(value) || containsText(keyName, "=")) {
-    return false;
-  }
+  if (!writableSectionName(section) || !writableKeyLine(key, value)) return false;
 
   // Read, change and replace the file as one step, so that two writes from
   // this process cannot undo each other.
   std::lock_guard lock(writeMutex());
-  std::error_code error;
-  const bool exists = std::filesystem::exists(file, error);
-  if (error) return false;
   std::string bytes;
-  if (exists && !readWholeFile(file, bytes)) return false;
+  if (!readFileToChange(file, bytes)) return false;
 
   const Location at = locate(bytes, sectionName, keyName);
   std::string entry = std::string(keyName) + "=" + std::string(value);
@@ -206,6 +220,36 @@ bool writeIniValue(const std::filesystem::path& file, std::string_view section,
     insertLines(bytes, at.newKeyAt, entry + "\r\n");
   } else {
     insertLines(bytes, bytes.size(), "[" + std::string(sectionName) + "]\r\n" + entry + "\r\n");
+  }
+  return writeFileAtomically(file, bytes);
+}
+
+bool writeIniSection(const std::filesystem::path& file, std::string_view section,
+                     const std::vector<IniKeyLine>& lines) {
+  if (!writableSectionName(section)) return false;
+  std::string entries;
+  for (const IniKeyLine& line : lines) {
+    if (!writableKeyLine(line.name, line.value)) return false;
+    entries += std::string(lookupName(line.name)) + "=" + line.value + "\r\n";
+  }
+  const std::string_view sectionName = lookupName(section);
+
+  std::lock_guard lock(writeMutex());
+  std::string bytes;
+  if (!readFileToChange(file, bytes)) return false;
+  // The section's key lines are dropped one by one; the new lines take the
+  // place of the first of them, or follow the section's other entries.
+  std::optional<size_t> firstKeyLine;
+  for (Location at = locate(bytes, sectionName, {}, true); at.keyFound;
+       at = locate(bytes, sectionName, {}, true)) {
+    if (!firstKeyLine) firstKeyLine = at.keyLineBegin;
+    bytes.erase(at.keyLineBegin, lineFrom(bytes, at.keyLineBegin).next - at.keyLineBegin);
+  }
+  const Location at = locate(bytes, sectionName, {});
+  if (at.sectionFound) {
+    insertLines(bytes, firstKeyLine.value_or(at.newKeyAt), entries);
+  } else {
+    insertLines(bytes, bytes.size(), "[" + std::string(sectionName) + "]\r\n" + entries);
   }
   return writeFileAtomically(file, bytes);
 }

@@ -53,4 +53,11 @@ std::optional<std::vector<IniKeyLine>> readIniSection(const std::filesystem::pat
 bool writeIniValue(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value);
 
+// Makes `lines` the key lines of `section`: its former key lines go, its
+// comment lines stay, and the new lines stand where its entries ended (a
+// missing file or section is created). False, with the file unchanged, as
+// writeIniValue for any name or value.
+bool writeIniSection(const std::filesystem::path& file, std::string_view section,
+                     const std::vector<IniKeyLine>& lines);
+
 }  // namespace shopmover

@@ -32,9 +32,9 @@ std::string_view pathSeparator() {
   return std::filesystem::path::preferred_separator == '\\' ? "\\" : "/";
 }
 
-std::string defaultPackagePath(std::string_view runDirectory, std::time_t now) {
+std::string defaultPackagePath(std::string_view folder, std::time_t now) {
   const long long localSeconds = localWallClockSeconds(now);
-  std::string path(runDirectory);
+  std::string path(folder);
   if (!path.empty() && lastSeparator(path) != path.size() - 1) path += pathSeparator();
   path += "csv";
   path += formatInteger(localSeconds - kBaseSecondsPastEpoch);

@@ -12,10 +12,10 @@ namespace shopmover {
 // The separator this platform's paths use: "\" on Windows, "/" elsewhere.
 std::string_view pathSeparator();
 
-// runDirectory + separator + "csv" + the seconds from 1970-01-01 08:00:00 to
-// the local time of `now` + ".csv". A trailing separator of runDirectory is
-// not doubled.
-std::string defaultPackagePath(std::string_view runDirectory, std::time_t now = std::time(nullptr));
+// folder + separator + "csv" + the seconds from 1970-01-01 08:00:00 to the
+// local time of `now` + ".csv". A trailing separator of `folder` is not
+// doubled.
+std::string defaultPackagePath(std::string_view folder, std::time_t now = std::time(nullptr));
 
 struct PackagePath {
   std::string dir;       // PackageDir: up to and including the last separator

@@ -82,11 +82,11 @@ TEST_F(CliTest, CollectTakesTheLayoutFromTheOptionsFile) {
   for (size_t row = 1; row < records->size(); ++row) EXPECT_EQ((*records)[row].size(), 67u);
 }
 
-TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStart) {
+TEST_F(CliTest, PackagePathThatCannotBeWrittenIsRefusedAtStartAsAResultNotWritten) {
   ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
   const fs::path package = folder_.path() / "occupied" / "shop.csv";
   const CliResult result = runCli(home_, collectArguments(list_, package));
-  EXPECT_EQ(result.exitCode, 2) << result.err;
+  EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_NE(result.err.find("无法写入数据包：" + (folder_.path() / "occupied").string() +
                             "（路径中有一段是文件，不是文件夹）"),
             std::string::npos)
@@ -131,12 +131,11 @@ TEST_F(CliTest, StartUpFailuresExitWithTwo) {
     std::string message;
   };
   const Case cases[] = {
-      {"no command", {}, "usage:"},
-      {"unknown command", {"gather"}, "usage:"},
-      {"missing --out", {"collect", "--list", list_.string()}, "usage:"},
-      {"unknown option", unknownOption, "usage:"},
-      {"missing list", collectArguments("/nonexistent/list.txt", "x.csv"),
-       "cannot read the item list"},
+      {"no command", {}, "用法："},
+      {"unknown command", {"gather"}, "用法："},
+      {"missing --out", {"collect", "--list", list_.string()}, "用法："},
+      {"unknown option", unknownOption, "用法："},
+      {"missing list", collectArguments("/nonexistent/list.txt", "x.csv"), "无法读取清单"},
   };
   for (const Case& c : cases) {
     const CliResult result = runCli(home_, c.arguments);
@@ -231,8 +230,8 @@ TEST_F(CliTest, HelpAndVersionAnswerOnStandardOutputAndExitWithZero) {
     const std::string asked = ::testing::PrintToString(arguments);
     const CliResult result = runCli(home_, arguments);
     EXPECT_EQ(result.exitCode, 0) << asked;
-    EXPECT_TRUE(result.out.starts_with("usage: shopmover-cli")) << asked << ": " << result.out;
-    EXPECT_NE(result.out.find("Exit codes:"), std::string::npos) << asked;
+    EXPECT_TRUE(result.out.starts_with("用法：shopmover-cli")) << asked << ": " << result.out;
+    EXPECT_NE(result.out.find("退出码：0 完成"), std::string::npos) << asked;
     EXPECT_EQ(result.err, "") << asked;
   }
   const CliResult version = runCli(home_, {"--version"});
@@ -254,6 +253,23 @@ TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
   std::set<std::string> expected;
   for (const sim::SimItem& item : sim_.catalogue().items) expected.insert(item.id);
   EXPECT_EQ(ids, expected);
+}
+
+TEST_F(CliTest, ListMakesAMissingFolderAndExitsWithOneWhenItCannotWrite) {
+  const sim::SimItem& item = sim_.catalogue().items.front();
+  const fs::path list = folder_.path() / "新建" / "清单" / "items.txt";
+  const CliResult made = runCli(
+      home_, {"list", "--mode", "item", sim_.itemPageAddress(item.id), "--out", list.string()});
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(readListFile(list).value_or(std::vector<ItemListRow>{}).size(), 1u);
+
+  ASSERT_TRUE(writeFileAtomically(folder_.path() / "occupied", "a file, not a folder"));
+  const fs::path blocked = folder_.path() / "occupied" / "items.txt";
+  const CliResult refused = runCli(
+      home_, {"list", "--mode", "item", sim_.itemPageAddress(item.id), "--out", blocked.string()});
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.err.find("清单 " + blocked.string() + " 无法写入："), std::string::npos)
+      << refused.err;
 }
 
 TEST_F(CliTest, ListAddsWhatItRecognisesAndExitsWithTwoForTheRest) {
@@ -371,7 +387,7 @@ TEST_F(CliTest, ListUsageErrorsExitWithTwo) {
   for (const std::vector<std::string>& arguments : cases) {
     const CliResult result = runCli(home_, arguments);
     EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(arguments);
-    EXPECT_NE(result.err.find("usage:"), std::string::npos) << ::testing::PrintToString(arguments);
+    EXPECT_NE(result.err.find("用法："), std::string::npos) << ::testing::PrintToString(arguments);
   }
 }
 

@@ -233,7 +233,7 @@ TEST_F(ResumeTest, WithAJournalAndNeitherChoiceNothingIsTouched) {
 
   const CliResult result = collect(package);
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_NE(result.err.find("did not finish (0 of 30 items collected)"), std::string::npos)
+  EXPECT_NE(result.err.find("的采集没有完成（已采集 0 个，共 30 个宝贝）"), std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("--resume"), std::string::npos);
   EXPECT_NE(result.err.find("--restart"), std::string::npos);
@@ -257,7 +257,7 @@ TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
   const CliResult refused = collect(package, "--resume");
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(
-      refused.err.find("cannot be resumed: 宝贝列表与上次采集时不同（上次 1 个宝贝，现在 30 个）"),
+      refused.err.find("的采集无法接着进行：宝贝列表与上次采集时不同（上次 1 个宝贝，现在 30 个）"),
       std::string::npos)
       << refused.err;
   EXPECT_EQ(gatewayRequests(*sim_).size(), requests);
@@ -308,19 +308,20 @@ TEST_F(ResumeTest, AJournalThatCannotBeWrittenRefusesTheRunBeforeAnyRequest) {
     fs::path package;
     std::string choice;
     std::string message;
+    int exitCode;  // the package cannot be written; the journal cannot be kept
   };
   const fs::path occupied = folder_.path() / "occupied" / "shop.csv";
   const fs::path taken = folder_.path() / "taken" / "shop.csv";
   const Case cases[] = {
       {"the package folder is a file", occupied, "",
-       "无法写入数据包：" + occupied.parent_path().string() + "（"},
+       "无法写入数据包：" + occupied.parent_path().string() + "（", 1},
       {"a folder where the journal would go", taken, "--restart",
-       "无法在数据包旁写采集记录：" + taken.string() + ".journal："},
+       "无法在数据包旁写采集记录：" + taken.string() + ".journal：", 2},
   };
   for (const Case& c : cases) {
     const size_t requests = gatewayRequests(*sim_).size();
     const CliResult result = collect(c.package, c.choice);
-    EXPECT_EQ(result.exitCode, 2) << c.name;
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
     EXPECT_EQ(gatewayRequests(*sim_).size(), requests) << c.name;
   }

@@ -321,7 +321,7 @@ TEST_F(RetryCliTest, RetryFailedCollectsTheFailedItemsIntoTheSamePackage) {
 
   const CliResult nothingThere = collect(folder_.path() / "other.csv", "--retry-failed");
   EXPECT_EQ(nothingThere.exitCode, 2);
-  EXPECT_NE(nothingThere.err.find("there are no failed items to retry into " +
+  EXPECT_NE(nothingThere.err.find("没有可以重新采集的失败宝贝：" +
                                   (folder_.path() / "other.csv").string()),
             std::string::npos)
       << nothingThere.err;
@@ -386,10 +386,10 @@ TEST_F(RetryCliTest, AKillInTheMiddleLeavesTheOldPackageWholeAndIsResumedNext) {
     expectAllThere(oldPictures);
     const CliResult unasked = collect(package);
     EXPECT_EQ(unasked.exitCode, 2);
-    EXPECT_NE(unasked.err.find("did not finish ("), std::string::npos) << unasked.err;
+    EXPECT_NE(unasked.err.find("的采集没有完成（已采集 "), std::string::npos) << unasked.err;
     const CliResult retried = collect(package, "--retry-failed");
     EXPECT_EQ(retried.exitCode, 2);
-    EXPECT_NE(retried.err.find("did not finish; run again with --resume"), std::string::npos)
+    EXPECT_NE(retried.err.find("的采集没有完成；请加 --resume 接着采集"), std::string::npos)
         << retried.err;
     const CliResult resumed = collect(package, "--resume");
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;

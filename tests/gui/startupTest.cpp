@@ -1,14 +1,17 @@
 // Start-up against the simulated configuration server: keys loaded -> the
-// main window shows with its package path; no keys -> the user is told, the
-// program ends with 0 and the main window never shows.
+// main window shows with its package path; no keys -> the key dialog asks
+// for them: good ones are saved and start-up goes on, refused ones are named
+// and not saved, a cancel ends the program with 0 before the main window shows.
 
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
+#include "app/KeysDialog.h"
 #include "app/LastPackage.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
@@ -20,8 +23,6 @@
 using namespace shopmover;
 
 namespace {
-
-const QString kFailure = QStringLiteral("预定信息 加载失败，请重新启动--");
 
 // Records whether a main window was ever shown.
 class MainWindowShowWatch : public QObject {
@@ -64,8 +65,13 @@ class StartupTest : public QObject {
     QCOMPARE(window.appKeys().size(), sim.catalogue().keys.size());
     QCOMPARE(window.appKeys().front().appKey, sim.catalogue().keys.front().appKey);
 
-    const QString expectedFolder = QDir::toNativeSeparators(home.path()) + QDir::separator();
+    // Not the program's folder: Documents\ShopMover, where a seller keeps files.
+    const QString expectedFolder = QDir::toNativeSeparators(QStandardPaths::writableLocation(
+                                                                QStandardPaths::DocumentsLocation) +
+                                                            QStringLiteral("/ShopMover")) +
+                                   QDir::separator();
     const QString path = QDir::toNativeSeparators(window.collectPage()->packagePathBox()->text());
+    QVERIFY2(!path.startsWith(QDir::toNativeSeparators(home.path())), qPrintable(path));
     QVERIFY2(QRegularExpression(QRegularExpression::escape(expectedFolder) +
                                 QStringLiteral("csv\\d{10}\\.csv"))
                  .match(path)
@@ -127,14 +133,14 @@ class StartupTest : public QObject {
     QVERIFY2(ticksDuringFetch >= 10, qPrintable(QString::number(ticksDuringFetch)));
   }
 
-  void missingKeysEndStartupWithMessageAndExitCodeZero_data() {
+  void missingKeysAskForThemAndCancelEndsWithExitCodeZero_data() {
     QTest::addColumn<int>("keyCount");
     QTest::addColumn<bool>("reachable");
     QTest::newRow("server without keys") << 0 << true;
     QTest::newRow("server unreachable") << 3 << false;
   }
 
-  void missingKeysEndStartupWithMessageAndExitCodeZero() {
+  void missingKeysAskForThemAndCancelEndsWithExitCodeZero() {
     QFETCH(int, keyCount);
     QFETCH(bool, reachable);
     sim::SimOptions options;
@@ -148,21 +154,149 @@ class StartupTest : public QObject {
 
     MainWindowShowWatch watch;
     qApp->installEventFilter(&watch);
-    MessageBox::setNextAnswer(QMessageBox::Ok);
+    bool dialogSeen = false;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<KeysDialog*>(widget);
+        if (dialog == nullptr || !dialog->isVisible()) continue;
+        dialogSeen = true;
+        dialog->cancelButton()->click();
+      }
+    });
+    cancel.start(20);
     bool ended = false;
     const int exitCode = runShell(*qApp, guitest::pathOf(home), [&] { ended = true; });
     qApp->removeEventFilter(&watch);
 
+    QVERIFY(dialogSeen);
     QCOMPARE(exitCode, 0);
     QVERIFY(!watch.shown);
     QVERIFY(!ended);
-    const std::vector<MessageBox::Shown> boxes = MessageBox::takeAnswered();
-    QCOMPARE(boxes.size(), size_t{1});
-    QCOMPARE(boxes[0].title, QStringLiteral("提示"));
-    QVERIFY2(boxes[0].text.startsWith(kFailure + QLatin1Char('\n')), qPrintable(boxes[0].text));
-    QVERIFY(boxes[0].text.contains(QStringLiteral("[keys]")));
-    QVERIFY(boxes[0].text.contains(QStringLiteral("config_server")));
-    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QVERIFY(MessageBox::takeAnswered().empty());
+  }
+
+  void goodPairTypedIsSavedAndStartGoesOn() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    const std::filesystem::path servicesFile = guitest::pathOf(home) / "options" / "services.ini";
+    guitest::writeGbkFile(servicesFile, "; 自己的服务\r\n" + sim.servicesIni(5));
+    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
+    ServiceConfig services = loadServiceConfig(guitest::pathOf(home));
+    services.configServer = "http://127.0.0.1:1";  // a server that gives nothing
+    StartupSequence startup(guitest::pathOf(home), services, window);
+    QSignalSpy started(&startup, &StartupSequence::started);
+    startup.start();
+    QTRY_VERIFY_WITH_TIMEOUT(startup.keysDialog() && startup.keysDialog()->isVisible(), 10000);
+    KeysDialog* dialog = startup.keysDialog();
+    QVERIFY(!window.isVisible());
+
+    const sim::SimAppKey& good = sim.catalogue().keys.front();
+    QCOMPARE(dialog->pairRows().size(), size_t{1});
+    QCOMPARE(dialog->pairRows()[0].secret->echoMode(), QLineEdit::Password);
+    dialog->showSecretsBox()->setChecked(true);
+    QCOMPARE(dialog->pairRows()[0].secret->echoMode(), QLineEdit::Normal);
+    dialog->pairRows()[0].key->setText(QString::fromStdString(good.appKey));
+    dialog->pairRows()[0].secret->setText(QString::fromStdString(good.appSecret));
+    dialog->saveButton()->click();
+
+    QVERIFY(started.wait(10000));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.appKeys(), (AppKeyList{{good.appKey, good.appSecret}}));
+    const std::string saved = guitest::readGbkFile(servicesFile);
+    QVERIFY2(saved.starts_with("; 自己的服务\r\n[services]\r\n"), saved.c_str());
+    QVERIFY2(saved.ends_with("[keys]\r\nkey1=" + good.appKey + ":" + good.appSecret + "\r\n"),
+             saved.c_str());
+    window.collectPage()->logBox()->flush();
+    const QString log = window.collectPage()->logBox()->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("已从 options/services.ini 的 [keys] 载入 1 个应用密钥")),
+             qPrintable(log));
+    QVERIFY(!log.contains(QString::fromStdString(good.appSecret)));
+  }
+
+  void refusedPairIsNamedAndNotSaved() {
+    sim::SimOptions options;
+    options.refusedKeyCount = 1;
+    sim::SimServer sim(options);
+    QTemporaryDir home;
+    const std::filesystem::path servicesFile = guitest::pathOf(home) / "options" / "services.ini";
+    guitest::writeGbkFile(servicesFile, sim.servicesIni(5));
+    KeysDialog dialog(guitest::pathOf(home), loadServiceConfig(guitest::pathOf(home)), {});
+    QSignalSpy checked(&dialog, &KeysDialog::checkFinished);
+    dialog.show();
+
+    const sim::SimAppKey& good = sim.catalogue().keys.front();
+    const sim::SimAppKey& refused = sim.catalogue().keys.back();
+    dialog.addRowButton()->click();
+    QCOMPARE(dialog.pairRows().size(), size_t{2});
+    dialog.pairRows()[0].key->setText(QString::fromStdString(good.appKey));
+    dialog.pairRows()[0].secret->setText(QString::fromStdString(good.appSecret));
+    dialog.pairRows()[1].key->setText(QString::fromStdString(refused.appKey));
+    dialog.pairRows()[1].secret->setText(QString::fromStdString(refused.appSecret));
+    dialog.saveButton()->click();
+
+    QVERIFY(checked.wait(10000));
+    QVERIFY(dialog.isVisible());
+    const QString status = dialog.statusLabel()->text();
+    QVERIFY2(status.contains(QString::fromStdString(refused.appKey)), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("未被开放平台接受")), qPrintable(status));
+    QVERIFY(!status.contains(QString::fromStdString(good.appKey)));
+    QVERIFY(!status.contains(QString::fromStdString(refused.appSecret)));
+    QCOMPARE(guitest::readGbkFile(servicesFile), gbkToUtf8(sim.servicesIni(5)));
+  }
+
+  void configServerAddressIsSavedWhenItGivesKeys() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    KeysDialog dialog(guitest::pathOf(home), {}, {});
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    dialog.configServerBox()->setText(QString::fromStdString(sim.baseUrl()));
+    dialog.saveButton()->click();
+    QVERIFY(accepted.wait(10000));
+    QCOMPARE(dialog.savedKeys().keys.size(), sim.catalogue().keys.size());
+    QVERIFY(!dialog.savedKeys().fromServicesFile);
+    QCOMPARE(loadServiceConfig(guitest::pathOf(home)).configServer, sim.baseUrl());
+  }
+
+  void configurationPageChangesTheKeysForTheNextRun() {
+    sim::SimServer sim;
+    QTemporaryDir home;
+    const std::filesystem::path servicesFile = guitest::pathOf(home) / "options" / "services.ini";
+    guitest::writeGbkFile(servicesFile, sim.servicesIni(5));
+    const sim::SimAppKey& second = sim.catalogue().keys[1];
+    MainWindow* window = nullptr;
+    bool changed = false;
+    QTimer steps;
+    connect(&steps, &QTimer::timeout, [&] {
+      if (window == nullptr) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          auto* main = qobject_cast<MainWindow*>(widget);
+          if (main && main->isVisible()) window = main;
+        }
+        if (window) window->configPage()->keysButton()->click();
+        return;
+      }
+      auto* dialog = window->findChild<KeysDialog*>();
+      if (dialog == nullptr || !dialog->isVisible() || changed) return;
+      QCOMPARE(dialog->pairRows().size(), sim.catalogue().keys.size());  // the keys in use
+      for (size_t row = 1; row < dialog->pairRows().size(); ++row) {
+        dialog->pairRows()[row].key->clear();
+        dialog->pairRows()[row].secret->clear();
+      }
+      dialog->pairRows()[0].key->setText(QString::fromStdString(second.appKey));
+      dialog->pairRows()[0].secret->setText(QString::fromStdString(second.appSecret));
+      changed = true;
+      connect(dialog, &QDialog::accepted, qApp,
+              [] { QTimer::singleShot(0, qApp, [] { qApp->exit(0); }); });
+      dialog->saveButton()->click();
+    });
+    steps.start(20);
+    QTimer::singleShot(20000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(runShell(*qApp, guitest::pathOf(home), [] {}), 0);
+    QVERIFY(changed);
+    QCOMPARE(loadServiceConfig(guitest::pathOf(home)).keys,
+             (std::optional<AppKeyList>{{{second.appKey, second.appSecret}}}));
   }
 
   void sellersOwnKeysStartTheWindowWithoutAskingTheConfigurationServer() {
@@ -190,23 +324,6 @@ class StartupTest : public QObject {
       QVERIFY(request.target != "/app3.xml");
     }
     QVERIFY(!ended);
-  }
-
-  void failedKeyLoadLeavesFailureOnSplash() {
-    sim::SimOptions options;
-    options.keyCount = 0;
-    sim::SimServer sim(options);
-    QTemporaryDir home;
-    MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
-    StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
-    QSignalSpy failed(&startup, &StartupSequence::failed);
-
-    MessageBox::setNextAnswer(QMessageBox::Ok);
-    startup.start();
-    QVERIFY(failed.wait(10000));
-    QCOMPARE(startup.splash()->status(), kFailure);
-    QVERIFY(!window.isVisible());
-    QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
   }
 };
 

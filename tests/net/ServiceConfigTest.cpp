@@ -232,5 +232,32 @@ TEST_F(ServiceConfigTest, RefusedKeyLinesAreNamedButTheirSecretsNeverRepeated) {
   }
 }
 
+TEST_F(ServiceConfigTest, SavedKeysReadBackAndReplaceTheFormerOnes) {
+  const std::filesystem::path fresh = runDir_ / "fresh";  // no options folder yet
+  const AppKeyList keys{{"1001", "s:1"}, {gbk("店铺"), "s2"}};
+  ASSERT_TRUE(saveServiceKeys(fresh, {{"old", "gone"}}));
+  ASSERT_TRUE(saveServiceKeys(fresh, keys));
+  ASSERT_TRUE(saveConfigServer(fresh, "http://127.0.0.1:8080"));
+  const ServiceConfig config = loadServiceConfig(fresh);
+  EXPECT_EQ(config.keys, keys);
+  EXPECT_EQ(config.configServer, "http://127.0.0.1:8080");
+}
+
+TEST_F(ServiceConfigTest, PairsThatCannotBeReadBackAreNotSaved) {
+  writeServices("[keys]\r\nkey1=kept:secret\r\n");
+  const AppKeyPair cases[] = {{"", "s"}, {"k", ""}, {"k y", "s"}, {"k", "s\tt"}, {"k:1", "s"}};
+  for (const AppKeyPair& pair : cases) {
+    SCOPED_TRACE(pair.appKey + "/" + pair.appSecret);
+    const std::optional<std::string> problem = keyPairProblem(pair);
+    ASSERT_TRUE(problem);
+    if (!pair.appSecret.empty()) {
+      EXPECT_FALSE(containsText(*problem, pair.appSecret));
+    }
+    EXPECT_FALSE(saveServiceKeys(runDir_, {{"good", "one"}, pair}));
+  }
+  EXPECT_EQ(loadServiceConfig(runDir_).keys, (AppKeyList{{"kept", "secret"}}));
+  EXPECT_FALSE(keyPairProblem({"k", "s:1"}));
+}
+
 }  // namespace
 }  // namespace shopmover

@@ -255,6 +255,38 @@ TEST_F(IniFileTest, RefusedWritesReturnFalseAndLeaveTheFileAlone) {
   }
 }
 
+TEST_F(IniFileTest, SectionWriteReplacesItsKeyLinesAndKeepsEverythingElse) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"no file", "", "[keys]\r\nkey1=a:b\r\nkey2=c:d\r\n"},
+      {"no section", "[services]\r\nx=1",
+       "[services]\r\nx=1\r\n[keys]\r\nkey1=a:b\r\nkey2=c:d\r\n"},
+      {"old keys and comments",
+       "[services]\r\nx=1\r\n; own keys\r\n[Keys]\r\n; first\r\nkey1=old:one\r\nKEY7=old:two\r\n"
+       "\r\n[later]\r\ny=2\r\n",
+       "[services]\r\nx=1\r\n; own keys\r\n[Keys]\r\n; first\r\nkey1=a:b\r\nkey2=c:d\r\n"
+       "\r\n[later]\r\ny=2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file_);
+    if (!c.before.empty()) writeFile(c.before);
+    ASSERT_TRUE(writeIniSection(file_, "keys", {{"key1", "a:b"}, {" key2 ", "c:d"}}));
+    EXPECT_EQ(fileBytes(), c.after);
+  }
+}
+
+TEST_F(IniFileTest, RefusedSectionWriteLeavesTheFileAlone) {
+  writeFile(windowsStyleFile());
+  EXPECT_FALSE(writeIniSection(file_, "keys", {{"key1", "a:b"}, {"key2", "c\nd"}}));
+  EXPECT_FALSE(writeIniSection(file_, "keys", {{"a=b", "c"}}));
+  EXPECT_FALSE(writeIniSection(file_, " ", {{"key1", "a:b"}}));
+  EXPECT_EQ(fileBytes(), windowsStyleFile());
+}
+
 TEST_F(IniFileTest, WriteIntoAFolderThatCannotTakeTheFileReturnsFalse) {
   EXPECT_FALSE(writeIniValue(folder_ / "missing" / "options.ini", "s", "k", "v"));
   writeFile("[s]\r\n");
