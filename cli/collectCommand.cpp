@@ -6,6 +6,7 @@
 #include "collect/RunEndSignal.h"
 #include "collect/options/Settings.h"
 #include "collect/package/failedItems.h"
+#include "collect/package/packageTarget.h"
 #include "collect/presetKeys.h"
 #include "itemlist/listFile.h"
 #include "platform/codePage.h"
