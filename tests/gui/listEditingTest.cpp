@@ -359,8 +359,8 @@ class ListEditingTest : public QObject {
     QCOMPARE(FileDialog::takeAsked().at(0).filter,
              QStringLiteral("宝贝列表(*.txt *.xlsx);;宝贝列表文件(*.txt);;Excel 工作簿(*.xlsx)"));
     QCOMPARE(MessageBox::takeAnswered().at(0).text, QStringLiteral("已经成功导入宝贝列表！"));
-    QVERIFY2(fixture.logText().contains(QStringLiteral("本次添加：2 个宝贝")),
-             qPrintable(fixture.logText()));
+    QTRY_VERIFY(fixture.logText().contains(
+        QStringLiteral("本次添加：2 个宝贝，跳过重复：0 个，列表共：2 个")));
   }
 
   void damagedWorkbookIsRefusedWithItsReason() {
