@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "app/ChineseFileColumns.h"
+
 namespace shopmover {
 
 std::optional<QString> FileDialog::nextFileName_;
@@ -18,6 +20,7 @@ QString FileDialog::fileName(QWidget* parent, Purpose purpose, const QString& fi
     return *std::exchange(nextFileName_, std::nullopt);
   }
   QFileDialog dialog(parent, title);
+  dialog.setProxyModel(new ChineseFileColumns(&dialog));
   const QFileInfo place(proposed);
   if (place.isDir()) {
     dialog.setDirectory(place.absoluteFilePath());

@@ -14,15 +14,16 @@
 #include "app/MessageBox.h"
 #include "app/desktopOpen.h"
 #include "app/textBridge.h"
-#include "sources/listSpreadsheet.h"
+#include "itemlist/listSpreadsheet.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
 
 namespace {
 
-const QString kListFileFilter = QStringLiteral("宝贝列表文件(*.txt)");
 const QString kExportFilter = QStringLiteral("宝贝列表文件(*.txt);;Excel 工作簿(*.xlsx)");
+// Either kind at first; one of them when the seller picks it.
+const QString kImportFilter = QStringLiteral("宝贝列表(*.txt *.xlsx);;") + kExportFilter;
 const QString kListFileSuffix = QStringLiteral("txt");
 const QString kImportTitle = QStringLiteral("温馨提示：");
 
@@ -182,7 +183,7 @@ QString ItemListView::lastListFileOr(const QString& lastOfKind) const {
 void ItemListView::importList() {
   if (editingLocked_ || importing()) return;
   const QString file =
-      FileDialog::fileName(this, FileDialog::Purpose::open, kListFileFilter, kListFileSuffix,
+      FileDialog::fileName(this, FileDialog::Purpose::open, kImportFilter, kListFileSuffix,
                            QStringLiteral("导入宝贝列表"), lastListFileOr(lastImport_));
   if (file.isEmpty()) return;
   lastImport_ = file;
@@ -225,6 +226,12 @@ void ItemListView::finishImport() {
                           QStringLiteral("文件是空的，宝贝列表没有改变：\n%1").arg(file));
       return;
     case ListFileKind::notAList:
+      if (!contents.refusal.empty()) {
+        MessageBox::warning(this, kImportTitle,
+                            QStringLiteral("这个工作簿不是宝贝列表，宝贝列表没有改变：\n%1\n%2")
+                                .arg(file, fromGbk(contents.refusal)));
+        return;
+      }
       MessageBox::warning(this, kImportTitle,
                           QStringLiteral("这个文件不是宝贝列表，宝贝列表没有改变：\n%1\n"
                                          "宝贝列表文件每行一个宝贝：名称||ID||价格||地址")

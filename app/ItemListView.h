@@ -1,9 +1,10 @@
 #pragma once
 // The list view "超级列表框1" with what the user can do to the item list:
 // delete the selected rows (Delete), select all (Ctrl+A), copy the selected
-// titles (Ctrl+C), clear, import and export the list file, open an item's
-// link, copy its name or link, and open the list in a spreadsheet; the popup
-// menu "列表菜单" offers most of these where the list is right-clicked.
+// titles (Ctrl+C), clear, import and export the list (a text file or a
+// workbook), open an item's link, copy its name or link, and open the list
+// in a spreadsheet; the popup menu "列表菜单" offers most of these where the
+// list is right-clicked.
 // Deleting more than one row and clearing ask first. An import reads its
 // file on a pool thread, so a long file leaves the window responsive.
 // The title and address columns share the width the others leave. UI thread

@@ -28,13 +28,7 @@ ListKeeper::ListKeeper(ItemListModel& model, QObject* parent)
   });
 }
 
-ListKeeper::~ListKeeper() {
-  if (unwritten_) {
-    keepNow();
-  } else {
-    write_.waitForFinished();
-  }
-}
+ListKeeper::~ListKeeper() { keepNow(); }
 
 void ListKeeper::keepIn(std::filesystem::path file) {
   if (!file_.empty()) return;
@@ -55,7 +49,9 @@ void ListKeeper::startWrite() {
 
 void ListKeeper::keepNow() {
   write_.waitForFinished();
-  if (file_.empty()) return;
+  // Each write waits for the disk, which takes seconds while the disk is
+  // busy: a list already written is not written again.
+  if (file_.empty() || !unwritten_) return;
   unwritten_ = false;
   writeKeptList(file_, model_.rows());
 }

@@ -23,8 +23,8 @@ class ListKeeper : public QObject {
   // Shows the rows kept in `file` (when it holds any) and keeps every later
   // change there.
   void keepIn(std::filesystem::path file);
-  // Writes the list as it is now before returning: for an exit that ends the
-  // process at once.
+  // Writes a change not yet written before returning: for an exit that ends
+  // the process at once.
   void keepNow();
 
  private:

@@ -146,6 +146,7 @@ void MainWindow::runToolbarItem(int item) {
 
 void MainWindow::restorePlacement() {
   const WindowPlacement placement = loadWindowPlacement(placementFile_);
+  keptPlacement_ = placement;
   if (!placement.geometry.isEmpty() && restoreGeometry(placement.geometry) && !isMaximized()) {
     // The place was saved on screens that may have changed since.
     QList<QRect> screens;
@@ -157,8 +158,11 @@ void MainWindow::restorePlacement() {
   collectPage_->listView()->setColumnWidths(placement.columnWidths);
 }
 
-void MainWindow::savePlacement() const {
-  saveWindowPlacement(placementFile_, {saveGeometry(), collectPage_->listView()->columnWidths()});
+void MainWindow::savePlacement() {
+  WindowPlacement placement{saveGeometry(), collectPage_->listView()->columnWidths()};
+  if (placement == keptPlacement_) return;
+  saveWindowPlacement(placementFile_, placement);
+  keptPlacement_ = std::move(placement);
 }
 
 void MainWindow::requestExit() {

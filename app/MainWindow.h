@@ -22,6 +22,7 @@
 #include "app/HelpPage.h"
 #include "app/StartPage.h"
 #include "app/ToolBar.h"
+#include "app/WindowPlacement.h"
 #include "collect/presetKeys.h"
 
 namespace shopmover {
@@ -48,8 +49,9 @@ class MainWindow : public QMainWindow {
   void showFromTray();
   // Runs toolbar item `item` as if it had been clicked.
   void chooseItem(int item);
-  // Writes the window's size, position and column widths to options/.
-  void savePlacement() const;
+  // Writes the window's size, position and column widths to options/ when
+  // they changed since they were last read or written.
+  void savePlacement();
 
   const AppKeyList& appKeys() const { return appKeys_; }
   ToolBar* toolBar() const { return toolBar_; }
@@ -79,6 +81,9 @@ class MainWindow : public QMainWindow {
   void restorePlacement();
 
   std::filesystem::path placementFile_;
+  // What options/ holds: a write waits for the disk, which takes seconds
+  // while the disk is busy, so an unchanged placement is not written again.
+  WindowPlacement keptPlacement_;
   std::function<void()> endProcess_;
   AppKeyList appKeys_;
   ToolBar* toolBar_;

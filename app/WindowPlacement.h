@@ -13,6 +13,8 @@ namespace shopmover {
 struct WindowPlacement {
   QByteArray geometry;      // QWidget::saveGeometry() of the main window
   QList<int> columnWidths;  // the item list's columns, left to right
+
+  bool operator==(const WindowPlacement&) const = default;
 };
 
 WindowPlacement loadWindowPlacement(const std::filesystem::path& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "itemlist/listSpreadsheet.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "text/gbkText.h"
@@ -11,13 +12,13 @@ namespace shopmover {
 namespace {
 
 constexpr std::string_view kSeparator = "||";
+constexpr std::string_view kZipMagic = "PK\x03\x04";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr size_t kProgressStep = 1 << 20;
 
-// The leading bytes of the files a seller most likely picks by mistake:
-// workbooks (xlsx and other zip-based documents, and the older xls), PDF.
-constexpr std::array<std::string_view, 3> kDocumentMagic = {"PK\x03\x04", "\xD0\xCF\x11\xE0",
-                                                            "%PDF"};
+// The leading bytes of the other files a seller most likely picks by
+// mistake: the older workbooks (xls), PDF.
+constexpr std::array<std::string_view, 2> kDocumentMagic = {"\xD0\xCF\x11\xE0", "%PDF"};
 
 bool looksLikeDocument(std::string_view bytes) {
   for (std::string_view magic : kDocumentMagic) {
@@ -110,6 +111,7 @@ std::optional<ItemListRow> listFileRow(std::string_view line) {
 
 ListFileContents listFileContents(std::string_view bytes, const ListFileProgress& progress) {
   if (bytes.empty()) return {ListFileKind::empty, {}};
+  if (bytes.starts_with(kZipMagic)) return listSpreadsheetContents(bytes, progress);
   if (looksLikeDocument(bytes)) return {ListFileKind::notAList, {}};
   std::string converted;
   std::string_view text = bytes;

@@ -35,20 +35,25 @@ enum class ListFileKind {
   list,        // at least one row
   unreadable,  // missing, locked, a folder, or not readable
   empty,       // no bytes at all
-  notAList,    // a spreadsheet, a binary file, or text without a single row
+  notAList,    // a workbook not holding a list, an older spreadsheet, a binary
+               // file, or text without a single row
 };
 
 struct ListFileContents {
   ListFileKind kind = ListFileKind::unreadable;
   std::vector<ItemListRow> rows;  // GBK cells; only for ListFileKind::list
+  // Why a workbook is not a list, for the seller (GBK); empty otherwise.
+  std::string refusal;
 };
 
 // Called now and then while a file's lines are read: the bytes read so far
 // and all of them.
 using ListFileProgress = std::function<void(size_t done, size_t total)>;
 
-// The rows of a list file's bytes, read line by line (a line ends at LF, a CR
-// before the LF is not part of it); lines that are not rows are skipped. Text
+// The rows of a list file's bytes: a workbook (a zip archive) is read as
+// listSpreadsheetContents reads it; text is read line by line (a line ends at
+// LF, a CR before the LF is not part of it), lines that are not rows skipped.
+// Text
 // in UTF-8 (with a byte-order mark, or valid UTF-8 holding non-ASCII bytes)
 // is converted to GBK; anything else is taken as GBK.
 ListFileContents listFileContents(std::string_view bytes, const ListFileProgress& progress = {});

@@ -208,6 +208,13 @@ class StoreBuilder {
     item.inputStr = i % 3 == 1 ? gbk("自由品牌") : "";
   }
 
+  // Item i is one whose main pictures all fail when the share's count of
+  // such items goes up at i.
+  bool allPicturesFail(int i) const {
+    return static_cast<long>((i + 1) * shape_.pictureErrorShare) >
+           static_cast<long>(i * shape_.pictureErrorShare);
+  }
+
   void addItemImages(int i, SimItem& item) {
     if (i % 7 == 6) return;  // no main pictures at all
     const int count = draw_.between(1, 5);
@@ -220,13 +227,14 @@ class StoreBuilder {
       if (i % 7 == 2 && k == 0) kind = PictureKind::jpegAsHtml;
       if (i % 7 == 3 && k == 0) kind = PictureKind::empty;
       if (i % 7 == 5 && k == 0) kind = PictureKind::htmlError;
+      if (allPicturesFail(i)) kind = PictureKind::htmlError;
       item.itemImages.push_back(addPicture(
           pathFor(item.id, "m" + formatInteger(k), kExtensions[(i + k) % kExtensions.size()]),
           kind));
     }
     // An item whose only main picture fails is not collected; these items
     // stand for pictures that fail beside good ones.
-    if ((i % 7 == 3 || i % 7 == 5) && count == 1) {
+    if ((i % 7 == 3 || i % 7 == 5) && count == 1 && !allPicturesFail(i)) {
       item.itemImages.push_back(addPicture(pathFor(item.id, "m1", "jpg"), PictureKind::jpeg));
     }
   }

@@ -104,6 +104,8 @@ struct CatalogueShape {
   int keyCount = 3;
   int refusedKeyCount = 0;
   std::string baseUrl;  // "http://127.0.0.1:PORT": picture addresses point here
+  // Share of the items, spread evenly, whose main pictures are all error pages.
+  double pictureErrorShare = 0;
 };
 
 // Every store of 8 items or more carries each case the collection rules know:

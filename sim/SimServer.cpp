@@ -398,8 +398,9 @@ SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(option
                                                                            : -1;
   if (bound <= 0) throw std::runtime_error("the simulated marketplace cannot listen");
   state.port = static_cast<uint16_t>(bound);
-  state.catalogue = generateCatalogue(
-      {options.seed, options.itemCount, options.keyCount, options.refusedKeyCount, baseUrl()});
+  state.catalogue =
+      generateCatalogue({options.seed, options.itemCount, options.keyCount, options.refusedKeyCount,
+                         baseUrl(), options.pictureErrorShare});
   state.gateway = std::make_unique<Gateway>(
       state.catalogue,
       GatewayBehaviour{options.keyQuota, options.callLimit,

@@ -65,6 +65,9 @@ struct SimOptions {
   int gatewaySecondMs = 1000;  // how long one of the gateway's seconds lasts
   double goneShare = 0;        // share of the store's items the gateway answers as gone (code 15)
   double troubleShare = 0;     // share of gateway calls answered as its own trouble (code 520)
+  // Share of the store's items, spread evenly, whose every main picture
+  // answers the picture host's error page (404).
+  double pictureErrorShare = 0;
   PageRefusal pageRefusal = PageRefusal::none;  // listing and item pages refused so
   int pagesBeforeRefusal = 0;  // listing and item page requests answered as usual first
   uint16_t port = 0;

@@ -29,7 +29,7 @@ constexpr std::string_view kUsage =
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
     "         [--refused-code 29|11] [--key-quota N] [--call-limit N] [--gone SHARE]\n"
-    "         [--trouble SHARE] [--print-keys]\n"
+    "         [--trouble SHARE] [--picture-errors SHARE] [--print-keys]\n"
     "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
     "--template 5 serves store and category pages that load their item grid from\n"
     "/i/asynSearch.htm (JSONP, quotes escaped, paged by pageNo); --no-page-count leaves\n"
@@ -42,7 +42,8 @@ constexpr std::string_view kUsage =
     "--refused-keys are answered with code 29 (unknown key) or 11 (no permission);\n"
     "--call-limit allows N item calls per key in each second, then answers code 7;\n"
     "--gone answers that share of the items as gone; --trouble answers that share of\n"
-    "the calls with the gateway's own trouble (code 520).\n"
+    "the calls with the gateway's own trouble (code 520). --picture-errors serves every\n"
+    "main picture of that share of the items as the picture host's error page (404).\n"
     "--print-keys also prints a [keys] section with the accepted keys, for a\n"
     "services.ini that names keys instead of the configuration server.\n";
 
@@ -128,6 +129,8 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
       options.goneShare = std::atof(value);
     } else if (name == "--trouble") {
       options.troubleShare = std::atof(value);
+    } else if (name == "--picture-errors") {
+      options.pictureErrorShare = std::atof(value);
     } else if (name == "--ca-out") {
       caFile = value;
     } else if (name == "--bad-cert") {

@@ -57,6 +57,25 @@ TEST_F(CliTest, CollectWritesThePackageAndSummarisesTheRun) {
   EXPECT_TRUE(fs::is_directory(folder_.path() / "out" / "shop"));
 }
 
+TEST_F(CliTest, SummaryCountsTheDescriptionPicturesThatFailed) {
+  // Empty pictures and error pages in the descriptions cannot be stored.
+  int lost = 0;
+  for (const sim::SimItem& item : sim_.catalogue().items) {
+    for (const auto& [path, picture] : sim_.catalogue().pictures) {
+      if ((picture.kind == sim::PictureKind::empty ||
+           picture.kind == sim::PictureKind::htmlError) &&
+          containsText(item.desc, sim_.baseUrl() + path)) {
+        ++lost;
+      }
+    }
+  }
+  ASSERT_GT(lost, 0);
+  const CliResult result = runCli(home_, collectArguments(list_, folder_.path() / "shop.csv"));
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("\n描述图片失败： " + std::to_string(lost) + "\n"), std::string::npos)
+      << result.out;
+}
+
 TEST_F(CliTest, CollectOverAnOldPackageRemovesItsOldPicturesOnceReplaced) {
   const fs::path package = folder_.path() / "shop.csv";
   const fs::path pictures = folder_.path() / "shop";

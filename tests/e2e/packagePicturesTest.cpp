@@ -9,6 +9,7 @@
 #include "collect/CollectionRun.h"
 #include "collect/pictures/pictureFetch.h"
 #include "collect/pictures/pictureNames.h"
+#include "itemlist/listFile.h"
 #include "net/curlGlobal.h"
 #include "platform/runDirectory.h"
 #include "sim/pictureFiles.h"
@@ -217,6 +218,51 @@ TEST_F(PackagePicturesTest, OnlyKnownPictureBytesAnsweredWith200AreAPicture) {
   }
   EXPECT_EQ(seen.size(), isPicture.size());
   EXPECT_EQ(pictureType(sim::pictureBytes(sim::PictureKind::webp, "")), "webp");
+}
+
+// An item whose every main picture answers an error page is not collected:
+// it fails for want of a main picture and is listed for the next try.
+TEST(PackageMainPictures, AnItemWhoseMainPicturesAllFailIsListedAsFailed) {
+  initNetworking();
+  constexpr int kItems = 8;
+  sim::SimServer server({.itemCount = kItems, .pictureErrorShare = 0.25});
+  std::set<std::string> expectedFailures;
+  for (const sim::SimItem& item : server.catalogue().items) {
+    const bool allErrorPages =
+        !item.itemImages.empty() &&
+        std::ranges::all_of(item.itemImages, [&server](const std::string& address) {
+          const sim::SimPicture* picture =
+              server.catalogue().findPicture(address.substr(server.baseUrl().size()));
+          return picture != nullptr && picture->kind == sim::PictureKind::htmlError;
+        });
+    if (allErrorPages) expectedFailures.insert(item.id);
+  }
+  ASSERT_EQ(expectedFailures.size(), 2u);
+
+  const TestFolder folder;
+  RecordingHost host(storeItems(server, kItems), Settings{});
+  CollectionRun run(host, loadPresetKeys(server.baseUrl()), servicesOf(server, 2),
+                    kTestGatewaySecond);
+  ASSERT_TRUE(run.startRun(run.planRun(gbkFromPath(folder.path() / "shop.csv"))).started);
+  const std::optional<RunCompletion> completion = host.waitForEnd();
+  ASSERT_TRUE(completion.has_value());
+  EXPECT_EQ(completion->failed, 2);
+  EXPECT_EQ(completion->succeeded, kItems - 2);
+
+  const auto failedRows = readListFile(folder.path() / "shop.failed.txt");
+  ASSERT_TRUE(failedRows.has_value());
+  std::set<std::string> listedAsFailed;
+  for (const ItemListRow& row : *failedRows) listedAsFailed.insert(row.id);
+  EXPECT_EQ(listedAsFailed, expectedFailures);
+  const std::vector<std::string> lines = host.lines();
+  for (const std::string& id : expectedFailures) {
+    EXPECT_TRUE(std::ranges::any_of(lines, [&id](const std::string& line) {
+      return containsText(line, gbk("ID：") + id) && containsText(line, gbk("没有可用的主图"));
+    })) << id;
+  }
+  for (const auto& row : packageRows(folder.path() / "shop.csv")) {
+    EXPECT_FALSE(expectedFailures.contains(row[kItemIdColumn])) << row[kItemIdColumn];
+  }
 }
 
 TEST(PictureFetch, StoppedRunAbandonsAPictureInFlight) {

@@ -201,7 +201,8 @@ class CollectPageTest : public QObject {
     const std::vector<FileDialog::Asked> importAsked = FileDialog::takeAsked();
     QCOMPARE(importAsked.size(), size_t{1});
     QCOMPARE(importAsked[0].purpose, FileDialog::Purpose::open);
-    QCOMPARE(importAsked[0].filter, QStringLiteral("宝贝列表文件(*.txt)"));
+    QCOMPARE(importAsked[0].filter,
+             QStringLiteral("宝贝列表(*.txt *.xlsx);;宝贝列表文件(*.txt);;Excel 工作簿(*.xlsx)"));
     QCOMPARE(importAsked[0].defaultSuffix, QStringLiteral("txt"));
     const std::vector<MessageBox::Shown> imported = MessageBox::takeAnswered();
     QCOMPARE(imported.size(), size_t{1});

@@ -337,6 +337,51 @@ class ListEditingTest : public QObject {
     QCOMPARE(bytes.starts_with("PK\x03\x04"), workbook);
   }
 
+  void exportedWorkbookImportsBack() {
+    PageFixture fixture;
+    const std::vector<ItemListRow> rows{row("红色杯子", "77", "9.90", "http://item/77"),
+                                        row("Mug", "00078", "", "http://item/78")};
+    fixture.page.listModel()->replaceRows(rows);
+    const auto file = fixture.file("list.xlsx");
+    FileDialog::setNextFileName(name(file));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(fixture.page.exportButton());
+    fixture.page.listModel()->replaceRows({});
+    FileDialog::takeAsked();
+    MessageBox::takeAnswered();
+
+    FileDialog::setNextFileName(name(file));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    click(fixture.page.importButton());
+    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 2);
+    QTRY_VERIFY(!fixture.page.listView()->importing());
+    QCOMPARE(fixture.page.listModel()->rows(), rows);
+    QCOMPARE(FileDialog::takeAsked().at(0).filter,
+             QStringLiteral("宝贝列表(*.txt *.xlsx);;宝贝列表文件(*.txt);;Excel 工作簿(*.xlsx)"));
+    QCOMPARE(MessageBox::takeAnswered().at(0).text, QStringLiteral("已经成功导入宝贝列表！"));
+    QTRY_VERIFY(fixture.logText().contains(
+        QStringLiteral("本次添加：2 个宝贝，跳过重复：0 个，列表共：2 个")));
+  }
+
+  void damagedWorkbookIsRefusedWithItsReason() {
+    PageFixture fixture;
+    fixture.page.listModel()->replaceRows({row("杯子", "77", "9.90", "http://item/77")});
+    const auto file =
+        writeBytes(fixture.file("damaged.xlsx"), std::string("PK\x03\x04", 4) + "cut short");
+    FileDialog::setNextFileName(name(file));
+    MessageBox::setNextAnswer(QMessageBox::Yes);  // add to the list
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QSignalSpy finished(fixture.page.listView(), &ItemListView::importFinished);
+    click(fixture.page.importButton());
+    QTRY_COMPARE(finished.count(), 1);
+    const std::vector<MessageBox::Shown> shown = MessageBox::takeAnswered();
+    QCOMPARE(shown.size(), size_t{2});
+    QVERIFY2(shown[1].text.startsWith(QStringLiteral("这个工作簿不是宝贝列表，宝贝列表没有改变：")),
+             qPrintable(shown[1].text));
+    QVERIFY(shown[1].text.endsWith(QStringLiteral("文件已经损坏，读不出里面的工作表。")));
+    QCOMPARE(fixture.page.listModel()->rowCount(), 1);
+  }
+
   void spreadsheetWithoutAProgramNamesItsFile() {
     PageFixture fixture;
     fixture.page.listModel()->replaceRows({row("杯子", "77", "9.90", "http://item/77")});

@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/ChineseFileColumns.h"
 #include "app/CompletionWindow.h"
 #include "app/MainWindow.h"
 #include "app/MessageBox.h"
@@ -603,6 +607,33 @@ class MainWindowTest : public QObject {
     QVERIFY2(
         QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat).contains(QStringLiteral("月")),
         qPrintable(QLocale().toString(QDate(2026, 3, 5), QLocale::LongFormat)));
+  }
+
+  void fileDialogColumnsAreChinese() {
+    QVERIFY(installQtChinese(*QCoreApplication::instance()));
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("图片")));
+    QFile list(folder.filePath(QStringLiteral("list.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("T||1||2||L");
+    list.close();
+    QFileSystemModel files;
+    ChineseFileColumns columns;
+    columns.setSourceModel(&files);
+    const QModelIndex root = columns.mapFromSource(files.setRootPath(folder.path()));
+    QTRY_COMPARE(columns.rowCount(root), 2);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (int row = 0; row < 2; ++row) {
+      const QModelIndex name = columns.index(row, 0, root);
+      const QFileInfo file = files.fileInfo(columns.mapToSource(name));
+      QCOMPARE(columns.index(row, 1, root).data().toString(),
+               file.isDir() ? QString() : chinese.formattedDataSize(10));
+      // A file is named by its type's description, in the program's locale.
+      QCOMPARE(columns.index(row, 2, root).data().toString(),
+               file.isDir() ? QStringLiteral("文件夹") : files.type(columns.mapToSource(name)));
+      QCOMPARE(columns.index(row, 3, root).data().toString(),
+               chinese.toString(file.lastModified(), QLocale::ShortFormat));
+    }
   }
 
   void helpPageShowsOwnHelpText() {
