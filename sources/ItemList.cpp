@@ -25,7 +25,8 @@ std::string rowsAddedMessage(size_t added, size_t skipped, size_t rowCount) {
 
 RowsAdded ItemList::appendNew(std::vector<ItemListRow>& rows) {
   RowsAdded added;
-  rows_.reserve(rows_.size() + rows.size());
+  // No reserve for the rows: reserving exactly what one page adds would undo
+  // the vector's doubling and move the whole list on every page.
   for (ItemListRow& row : rows) {
     std::string key = idKey(row);
     if (!key.empty() && !listedIds_.insert(std::move(key)).second) {
