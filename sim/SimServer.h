@@ -65,6 +65,12 @@ struct SimOptions {
   int gatewaySecondMs = 1000;  // how long one of the gateway's seconds lasts
   double goneShare = 0;        // share of the store's items the gateway answers as gone (code 15)
   double troubleShare = 0;     // share of gateway calls answered as its own trouble (code 520)
+  // 0: the catalogue's own short descriptions. N: descriptions of about N KB
+  // as big stores write them (sim/heavyDescription.h), made per answer.
+  int descriptionKb = 0;
+  // Every request is kept for receivedRequests(); a long-running server that
+  // nobody asks keeps none, so its memory does not grow with its requests.
+  bool keepRequests = true;
   PageRefusal pageRefusal = PageRefusal::none;  // listing and item pages refused so
   int pagesBeforeRefusal = 0;  // listing and item page requests answered as usual first
   uint16_t port = 0;

@@ -26,7 +26,7 @@ constexpr std::string_view kUsage =
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
     "         [--refused-code 29|11] [--key-quota N] [--call-limit N] [--gone SHARE]\n"
-    "         [--trouble SHARE]\n"
+    "         [--trouble SHARE] [--desc-kb N]\n"
     "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
     "--template 5 serves store and category pages that load their item grid from\n"
     "/i/asynSearch.htm (JSONP, quotes escaped, paged by pageNo); --no-page-count leaves\n"
@@ -39,7 +39,9 @@ constexpr std::string_view kUsage =
     "--refused-keys are answered with code 29 (unknown key) or 11 (no permission);\n"
     "--call-limit allows N item calls per key in each second, then answers code 7;\n"
     "--gone answers that share of the items as gone; --trouble answers that share of\n"
-    "the calls with the gateway's own trouble (code 520).\n";
+    "the calls with the gateway's own trouble (code 520).\n"
+    "--desc-kb N gives every item a description of about N KB as big stores write\n"
+    "them: styled paragraphs, specification tables and 10 to 30 pictures.\n";
 
 std::optional<shopmover::sim::BadCertificate> badCertificateNamed(std::string_view name) {
   using shopmover::sim::BadCertificate;
@@ -116,6 +118,8 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
       options.callLimit = std::atoi(value);
     } else if (name == "--gone") {
       options.goneShare = std::atof(value);
+    } else if (name == "--desc-kb") {
+      options.descriptionKb = std::atoi(value);
     } else if (name == "--trouble") {
       options.troubleShare = std::atof(value);
     } else if (name == "--ca-out") {
@@ -131,14 +135,17 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
   }
   // Certificates serve TLS only, and TLS only with a CA file a client can trust.
   const bool tlsComplete = options.tls == !caFile.empty() && (options.tls || !badCertificateAsked);
-  return tlsComplete && options.pageTemplate >= 1 && options.pageTemplate <= 5 &&
-         options.itemCount >= 0;
+  return tlsComplete && options.descriptionKb >= 0 && options.pageTemplate >= 1 &&
+         options.pageTemplate <= 5 && options.itemCount >= 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   shopmover::sim::SimOptions options;
+  // Nobody reads the requests of a server run on its own: kept, they would
+  // grow with every request of a big store.
+  options.keepRequests = false;
   std::string caFile;
   shopmover::useUtf8Terminal();
   if (!parseOptions(shopmover::commandLineArguments(argc, argv), options, caFile)) {
