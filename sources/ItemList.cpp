@@ -83,6 +83,13 @@ void ItemList::clear() {
   listedIds_.clear();
 }
 
+void ItemList::swap(ItemList& other) {
+  if (&other == this) return;
+  std::scoped_lock guard(lock_, other.lock_);
+  rows_.swap(other.rows_);
+  listedIds_.swap(other.listedIds_);
+}
+
 RowsAdded ItemList::replaceAll(std::vector<ItemListRow> rows) {
   std::lock_guard guard(lock_);
   rows_.clear();

@@ -814,7 +814,8 @@ class CollectPageTest : public QObject {
   void logKeepsEveryLineInEachThreadsOrder() {
     LogBox box;
     constexpr int kThreads = 5;
-    constexpr int kLines = 2000;
+    // Within the lines the box keeps.
+    constexpr int kLines = 900;
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
       threads.emplace_back([&box, thread] {
