@@ -74,7 +74,6 @@ void BM_ListWholeStore(benchmark::State& state) {
     state.counters["cpu_s"] = cpu;
     state.counters["cpu_us_per_item"] = cpu * 1e6 / items;
     state.counters["wall_s"] = wall;
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
   }
   state.counters["items"] = items;
   std::filesystem::remove_all(home);
