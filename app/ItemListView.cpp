@@ -371,6 +371,7 @@ void ItemListView::copySelectedTitles() {
 }
 
 void ItemListView::openInSpreadsheet() {
+  if (writingList_) return;
   const std::filesystem::path file = runDirectory_ / kListSpreadsheetName;
   const QString name = QString::fromStdU16String(file.u16string());
   if (!writeListAside(file, true, nullptr)) {
