@@ -66,6 +66,11 @@ CompletionWindow::CompletionWindow(const RunCompletion& completion, QWidget* par
     count->setIndent(16);
     layout->addWidget(count);
   }
+  if (!completion.logPath.empty()) {
+    log_ = new QLabel(QStringLiteral("采集日志：%1").arg(fromGbk(completion.logPath)), this);
+    log_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(log_);
+  }
   layout->addSpacing(6);
   buttons_->setSpacing(8);
   buttons_->addStretch();

@@ -2,7 +2,8 @@
 // The window that a collection run opens when it ends: the total, the items
 // collected, the items that failed and the pictures left out, with the
 // buttons "打开文件夹" (the package's folder) and "确定" (closes it). Its
-// title and heading count the failed items. When the package could not be written it
+// title and heading count the failed items; below the counts it names the
+// file that holds the run's whole log. When the package could not be written it
 // says so and where the rows were kept, never that the copy has finished; a
 // run that collected nothing says why its items failed. When items failed it offers
 // "重新采集失败的宝贝". Modeless; it opens centred over the window it belongs
@@ -33,6 +34,8 @@ class CompletionWindow : public QWidget {
   QLabel* failedLabel() const { return failed_; }
   QLabel* picturesFailedLabel() const { return picturesFailed_; }
   QLabel* descriptionPicturesFailedLabel() const { return descriptionPicturesFailed_; }
+  // "采集日志：" and the log file, or null when the run left no log.
+  QLabel* logLabel() const { return log_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* openFolderButton() const { return openFolder_; }
   // "重新采集失败的宝贝", or null when no list of failed items was written.
@@ -54,6 +57,7 @@ class CompletionWindow : public QWidget {
   QLabel* failed_;
   QLabel* picturesFailed_;
   QLabel* descriptionPicturesFailed_;
+  QLabel* log_ = nullptr;
   QHBoxLayout* buttons_;
   QPushButton* openFolder_;
   QPushButton* ok_;

@@ -72,6 +72,19 @@ void ItemListModel::removeRowsAt(std::vector<int> rows) {
   std::ranges::sort(rows);
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   if (rows.empty()) return;
+  long runs = 1;
+  for (size_t k = 1; k < rows.size(); ++k) runs += rows[k] != rows[k - 1] + 1 ? 1 : 0;
+  if (runs > kRunsRemovedOneByOne) {
+    // Each run told on its own costs the views a pass over every row, and
+    // the list one move of all the rows after it: thousands of scattered
+    // rows go at once.
+    beginResetModel();
+    list_.removeRows({rows.begin(), rows.end()});
+    shownRows_ -= static_cast<int>(rows.size());
+    endResetModel();
+    emit rowCountChanged(shownRows_);
+    return;
+  }
   // Runs of neighbouring rows from the bottom up, so the rows above a run
   // keep their numbers while it goes.
   auto runEnd = rows.end();
@@ -92,6 +105,14 @@ void ItemListModel::removeRowsAt(std::vector<int> rows) {
 }
 
 void ItemListModel::clearRows() { replaceRows({}); }
+
+void ItemListModel::takeRowsOf(ItemList& fresh) {
+  beginResetModel();
+  list_.swap(fresh);
+  shownRows_ = static_cast<int>(list_.size());
+  endResetModel();
+  emit rowCountChanged(shownRows_);
+}
 
 RowsAdded ItemListModel::appendRows(std::vector<ItemListRow> rows) {
   const RowsAdded added = list_.append(std::move(rows));

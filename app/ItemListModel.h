@@ -41,11 +41,18 @@ class ItemListModel : public QAbstractTableModel {
   // The row at `row`, or an empty row when there is none.
   ItemListRow rowAt(int row) const;
   std::vector<ItemListRow> rows() const { return list_.rows(); }
-  // Removes exactly these rows (any order; repeats and rows out of range ignored).
+  // Removes exactly these rows (any order; repeats and rows out of range
+  // ignored). Up to kRunsRemovedOneByOne runs of neighbouring rows are
+  // removed run by run, so views keep their selection and place; more reset
+  // the model.
   void removeRowsAt(std::vector<int> rows);
+  static constexpr long kRunsRemovedOneByOne = 16;
   void clearRows();
   // The list becomes `rows`, each item's first row only.
   RowsAdded replaceRows(std::vector<ItemListRow> rows);
+  // The list takes the rows of `fresh`, filled on another thread, which
+  // gets the old ones.
+  void takeRowsOf(ItemList& fresh);
   // Appends the rows of items not listed yet at the end and shows them at once.
   RowsAdded appendRows(std::vector<ItemListRow> rows);
 

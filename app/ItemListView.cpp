@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -71,7 +72,7 @@ ItemListView::ItemListView(ItemListModel& model, QWidget* parent)
       listMenu_->addAction(QStringLiteral("删除选中宝贝"), this, &ItemListView::deleteSelectedRows);
   listMenu_->addSeparator();
 
-  connect(&import_, &QFutureWatcher<ListFileContents>::finished, this, &ItemListView::finishImport);
+  connect(&import_, &QFutureWatcher<ImportedList>::finished, this, &ItemListView::finishImport);
 }
 
 ItemListView::~ItemListView() { import_.waitForFinished(); }
@@ -144,23 +145,44 @@ ItemListRow ItemListView::currentRow() const {
 }
 
 std::vector<int> ItemListView::selectedRowNumbers() const {
+  // Read from the ranges: selectedRows() checks every row against every
+  // range, which thousands of scattered rows make slow. Whole rows are
+  // selected, so each range spans every column.
   std::vector<int> rows;
-  for (const QModelIndex& selected : selectionModel()->selectedRows()) {
-    rows.push_back(selected.row());
+  for (const QItemSelectionRange& range : selectionModel()->selection()) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
   }
   std::ranges::sort(rows);
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
+}
+
+void ItemListView::selectAll() {
+  const int rows = model_.rowCount();
+  if (rows == 0) return;
+  selectionModel()->select(
+      QItemSelection(model_.index(0, 0), model_.index(rows - 1, ItemListModel::kColumnCount - 1)),
+      QItemSelectionModel::ClearAndSelect);
 }
 
 void ItemListView::deleteSelectedRows() {
   if (editingLocked_) return;
   std::vector<int> rows = selectedRowNumbers();
+  if (rows.empty()) return;
   if (rows.size() > 1 &&
       !MessageBox::confirm(this, QStringLiteral("提示"),
                            QStringLiteral("确定要删除选中的 %1 个宝贝吗？").arg(rows.size()))) {
     return;
   }
+  // A big deletion resets the model, which would take the view back to the
+  // top: it goes on showing the first row that was in view and stays.
+  const int top = indexAt(QPoint(0, 0)).row();
+  const auto deletedAbove = std::ranges::lower_bound(rows, top) - rows.begin();
   model_.removeRowsAt(std::move(rows));
+  const int remaining = model_.rowCount();
+  if (top < 0 || remaining == 0) return;
+  scrollTo(model_.index(std::min(top - static_cast<int>(deletedAbove), remaining - 1), 0),
+           QAbstractItemView::PositionAtTop);
 }
 
 void ItemListView::clearRows() {
@@ -200,21 +222,34 @@ void ItemListView::importList() {
     if (answer == QMessageBox::Yes) importMode_ = ImportMode::add;
   }
   importFile_ = file;
-  import_.setFuture(QtConcurrent::run([this, path = localPath(file)] {
-    return loadListFile(path, [this](size_t done, size_t total) {
-      const int percent = static_cast<int>(done * 100 / std::max<size_t>(total, 1));
-      QMetaObject::invokeMethod(
-          this, [this, percent] { emit importProgress(percent); }, Qt::QueuedConnection);
-    });
-  }));
+  // The rows are also sorted from repeats off the UI thread: into the list
+  // itself when they are added (as a crawl's are), into a list of their own
+  // that replaces it at once otherwise.
+  import_.setFuture(
+      QtConcurrent::run([this, path = localPath(file), mode = importMode_, &list = model_.list()] {
+        ListFileContents contents = loadListFile(path, [this](size_t done, size_t total) {
+          const int percent = static_cast<int>(done * 100 / std::max<size_t>(total, 1));
+          QMetaObject::invokeMethod(
+              this, [this, percent] { emit importProgress(percent); }, Qt::QueuedConnection);
+        });
+        ImportedList imported{contents.kind, contents.rows.size(), {}, nullptr};
+        if (contents.kind != ListFileKind::list) return imported;
+        if (mode == ImportMode::add) {
+          imported.added = list.append(std::move(contents.rows));
+        } else {
+          imported.replacement = std::make_shared<ItemList>();
+          imported.added = imported.replacement->append(std::move(contents.rows));
+        }
+        return imported;
+      }));
   emit importStarted();
 }
 
 void ItemListView::finishImport() {
-  ListFileContents contents = import_.result();
+  const ImportedList imported = import_.result();
   emit importFinished();
   const QString file = shownPath(importFile_);
-  switch (contents.kind) {
+  switch (imported.kind) {
     case ListFileKind::unreadable:
       MessageBox::warning(this, kImportTitle,
                           QStringLiteral("无法读取文件，宝贝列表没有改变：\n%1\n"
@@ -240,11 +275,15 @@ void ItemListView::finishImport() {
     case ListFileKind::list:
       break;
   }
-  const size_t rowsRead = contents.rows.size();
-  const RowsAdded added = importMode_ == ImportMode::add
-                              ? model_.appendRows(std::move(contents.rows))
-                              : model_.replaceRows(std::move(contents.rows));
-  emit lineLogged(logLine(rowsAddedMessage(rowsRead - added.duplicatesSkipped,
+  if (imported.replacement) {
+    model_.takeRowsOf(*imported.replacement);
+    // The finished import keeps its result; the rows it now holds are the old list's.
+    imported.replacement->clear();
+  } else {
+    model_.showAppendedRows();
+  }
+  const RowsAdded& added = imported.added;
+  emit lineLogged(logLine(rowsAddedMessage(imported.rowsRead - added.duplicatesSkipped,
                                            added.duplicatesSkipped, added.rowCount)));
   QString message = QStringLiteral("已经成功导入宝贝列表！");
   if (added.duplicatesSkipped > 0) {
@@ -265,17 +304,43 @@ bool ItemListView::replaceWithListFile(const QString& file) {
   return true;
 }
 
+bool ItemListView::writeListAside(const std::filesystem::path& file, bool workbook,
+                                  std::string* error) {
+  if (writingList_) return false;
+  writingList_ = true;
+  struct Written {
+    bool written = false;
+    std::string error;
+  };
+  QFutureWatcher<Written> writing;
+  QEventLoop untilWritten;
+  connect(&writing, &QFutureWatcher<Written>::finished, &untilWritten, &QEventLoop::quit);
+  // The pool thread takes the rows itself: the list is safe to read from
+  // any thread, and copying it is part of the work the window is spared.
+  writing.setFuture(QtConcurrent::run([&list = model_.list(), file, workbook] {
+    Written result;
+    const std::vector<ItemListRow> rows = list.rows();
+    result.written =
+        workbook ? writeListSpreadsheet(file, rows) : writeListFile(file, rows, &result.error);
+    return result;
+  }));
+  untilWritten.exec();
+  writingList_ = false;
+  const Written result = writing.result();
+  if (error) *error = result.error;
+  return result.written;
+}
+
 void ItemListView::exportList() {
-  if (model_.rowCount() == 0) return;
+  if (model_.rowCount() == 0 || writingList_) return;
   const QString file =
       FileDialog::fileName(this, FileDialog::Purpose::save, kExportFilter, kListFileSuffix,
                            QStringLiteral("导出宝贝列表"), lastListFileOr(lastExport_));
   if (file.isEmpty()) return;
   lastExport_ = file;
   std::string error;
-  const bool written = file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
-                           ? writeListSpreadsheet(localPath(file), model_.rows())
-                           : writeListFile(localPath(file), model_.rows(), &error);
+  const bool written = writeListAside(
+      localPath(file), file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive), &error);
   if (written) {
     MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("宝贝列表已经成功导出！"));
     return;
@@ -313,9 +378,10 @@ void ItemListView::copySelectedTitles() {
 }
 
 void ItemListView::openInSpreadsheet() {
+  if (writingList_) return;
   const std::filesystem::path file = runDirectory_ / kListSpreadsheetName;
   const QString name = QString::fromStdU16String(file.u16string());
-  if (!writeListSpreadsheet(file, model_.rows())) {
+  if (!writeListAside(file, true, nullptr)) {
     MessageBox::warning(this, QStringLiteral("提示"),
                         QStringLiteral("无法写入电子表格：\n%1").arg(shownPath(name)));
     return;

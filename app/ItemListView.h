@@ -6,7 +6,8 @@
 // in a spreadsheet; the popup menu "列表菜单" offers most of these where the
 // list is right-clicked.
 // Deleting more than one row and clearing ask first. An import reads its
-// file on a pool thread, so a long file leaves the window responsive.
+// file on a pool thread, and an export and the spreadsheet write theirs, so
+// a long list leaves the window responsive.
 // The title and address columns share the width the others leave. UI thread
 // only.
 
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QTreeView>
 #include <filesystem>
+#include <memory>
 
 #include "app/ItemListModel.h"
 #include "itemlist/listFile.h"
@@ -39,6 +41,9 @@ class ItemListView : public QTreeView {
   void setEditingLocked(bool locked);
   bool importing() const { return import_.isRunning(); }
 
+  // Selects every row as one range (Ctrl+A too): the tree view's own
+  // selection walks every row it shows.
+  void selectAll() override;
   void deleteSelectedRows();
   void clearRows();
   void importList();
@@ -87,6 +92,11 @@ class ItemListView : public QTreeView {
   ItemListRow currentRow() const;
   std::vector<int> selectedRowNumbers() const;
   void finishImport();
+  // Writes the list as it is to `file` (a workbook or a list file) on a pool
+  // thread, the window answering meanwhile: 100,000 rows take about a
+  // second. False, with the reason when there is one, when it cannot be
+  // written or another write is under way.
+  bool writeListAside(const std::filesystem::path& file, bool workbook, std::string* error);
   // Title and address share what the price and id columns leave, in the
   // proportion they have now.
   void fitColumns();
@@ -99,7 +109,16 @@ class ItemListView : public QTreeView {
   QString lastImport_;
   QString lastExport_;
   bool editingLocked_ = false;
-  QFutureWatcher<ListFileContents> import_;
+  bool writingList_ = false;
+  // What an import read and did off the UI thread.
+  struct ImportedList {
+    ListFileKind kind = ListFileKind::unreadable;
+    size_t rowsRead = 0;
+    RowsAdded added;
+    // The rows that replace the list; none when they were added to it.
+    std::shared_ptr<ItemList> replacement;
+  };
+  QFutureWatcher<ImportedList> import_;
   QString importFile_;
   ImportMode importMode_ = ImportMode::replace;
 };

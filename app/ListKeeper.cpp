@@ -10,11 +10,12 @@ namespace shopmover {
 namespace {
 constexpr std::chrono::milliseconds kWriteGap(1000);
 
-void writeKeptList(const std::filesystem::path& file, const std::vector<ItemListRow>& rows) {
+// Takes the rows itself: copying 100,000 rows is work the UI thread is spared.
+void writeKeptList(const std::filesystem::path& file, const ItemList& list) {
   std::error_code ignored;
   std::filesystem::create_directories(file.parent_path(), ignored);
   // A list that cannot be kept is still the list on screen; nothing to tell.
-  writeListFile(file, rows);
+  writeListFile(file, list.rows());
 }
 }  // namespace
 
@@ -44,7 +45,7 @@ void ListKeeper::keepIn(std::filesystem::path file) {
 void ListKeeper::startWrite() {
   if (file_.empty() || !unwritten_ || write_.isRunning()) return;
   unwritten_ = false;
-  write_.setFuture(QtConcurrent::run(writeKeptList, file_, model_.rows()));
+  write_.setFuture(QtConcurrent::run(writeKeptList, file_, std::cref(model_.list())));
 }
 
 void ListKeeper::keepNow() {
@@ -53,7 +54,7 @@ void ListKeeper::keepNow() {
   // busy: a list already written is not written again.
   if (file_.empty() || !unwritten_) return;
   unwritten_ = false;
-  writeKeptList(file_, model_.rows());
+  writeKeptList(file_, model_.list());
 }
 
 }  // namespace shopmover

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/textBridge.h"
+#include "text/gbkText.h"
 
 namespace shopmover {
 
@@ -22,6 +23,9 @@ LogBox::LogBox(QWidget* parent)
   setUndoRedoEnabled(false);
   // Unwrapped lines need no layout until they scroll into view.
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  // A run logs some 17 lines an item: a big store's log would fill the
+  // memory and slow every append.
+  setMaximumBlockCount(kShownLines);
   // Only the user moves the bar away from its end: the box's own appends move
   // only the end itself.
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -51,6 +55,16 @@ void LogBox::flush() {
   // Qt's own following holds only while the box is visible and the last
   // line on screen, which a hidden page or a large batch breaks for good.
   const bool follows = followsEnd_;
+  linesShown_ += lines.size();
+  if (linesShown_ > kShownLines && !toldOfDropping_) {
+    toldOfDropping_ = true;
+    lines.push_back(fromGbk(logLine({})) +
+                    QStringLiteral("  日志框只保留最近 %1 行，更早的行已从上方移出；"
+                                   "采集的完整日志保存在数据包旁的 .log 文件里")
+                        .arg(kShownLines));
+  }
+  // Lines that would drop off at once are not laid out at all.
+  if (lines.size() > kShownLines) lines.erase(lines.begin(), lines.end() - kShownLines);
   appendPlainText(lines.join(QLatin1Char('\n')));
   if (follows) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   emit linesShown();

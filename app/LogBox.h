@@ -6,6 +6,10 @@
 // window a paint, not one per line, and nothing is lost however fast they
 // come.
 //
+// The box keeps the last kShownLines lines: older ones drop off the top, and
+// the first time they do the box says so in a line of its own. A run's whole
+// log is kept in its file beside the package (collect/RunLogFile.h).
+//
 // The box follows its last line while the user has not scrolled up from it,
 // hidden or not, and follows again once they scroll back to the end.
 //
@@ -24,6 +28,8 @@ class LogBox : public QPlainTextEdit {
   Q_OBJECT
 
  public:
+  static constexpr int kShownLines = 5000;
+
   explicit LogBox(QWidget* parent = nullptr);
 
   // One finished LogLine (GBK, ending in CR LF).
@@ -38,6 +44,8 @@ class LogBox : public QPlainTextEdit {
  private:
   // Whether the view stays on the last line as lines come.
   bool followsEnd_ = true;
+  qint64 linesShown_ = 0;  // every line the box was given, dropped or not
+  bool toldOfDropping_ = false;
   std::mutex lock_;
   QStringList waiting_;
   CoalescedCall flushCall_;

@@ -23,14 +23,15 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "bench/offscreenApplication.h"
 #include "collect/RunEndSignal.h"
 #include "collect/presetKeys.h"
+#include "itemlist/listFile.h"
 #include "net/curlGlobal.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "sim/SimServer.h"
-#include "itemlist/listFile.h"
 
 extern char** environ;
 
@@ -150,20 +151,9 @@ void BM_DirectHostRun(benchmark::State& state) {
   state.counters["items"] = kItems;
 }
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "window_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Left to the end of the process: Qt's own globals are gone by the time
-  // a static QApplication would be destroyed.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 void BM_WindowRun(benchmark::State& state) {
   Fixture& shared = fixture();
-  application();
+  offscreenApplication();
   initNetworking();
   const AppKeyList keys = loadPresetKeys(shared.services.configServer);
   for (auto _ : state) {

@@ -86,7 +86,9 @@ std::string completionSummary(const RunCompletion& completion, const PackageLoca
          formatInteger(completion.descriptionPicturesFailed) + "\n" +
          (completion.failedListPath.empty()
               ? std::string()
-              : gbk("采集失败的宝贝列表：") + completion.failedListPath + "\n");
+              : gbk("采集失败的宝贝列表：") + completion.failedListPath + "\n") +
+         (completion.logPath.empty() ? std::string()
+                                     : gbk("采集日志：") + completion.logPath + "\n");
 }
 
 int startFailure(std::string_view utf8Message) {

@@ -531,7 +531,11 @@ void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
 
 CollectionRun::CollectionRun(RunHost& host, const AppKeyList& keys, ServiceConfig services,
                              std::chrono::nanoseconds gatewaySecond)
-    : host_(host), keys_(keys), services_(std::move(services)), gatewaySecond_(gatewaySecond) {}
+    : logFile_(host),
+      host_(logFile_),
+      keys_(keys),
+      services_(std::move(services)),
+      gatewaySecond_(gatewaySecond) {}
 
 CollectionRun::~CollectionRun() {
   stopRun();
@@ -587,6 +591,7 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
       openJournal(location, runIdentity(plan.items, plan.settings, services_.mallHost), choice,
                   run->journalLock, run->journal);
   if (!opening.refusal.empty()) return {false, opening.refusal};
+  logFile_.keepFor(location, opening.resumed);
   run->items = std::move(plan.items);
   takeOverRecords(*run, opening);
   run->journalWriter.emplace(run->journal, [state = run.get()](const std::string& reason) {

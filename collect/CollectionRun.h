@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "collect/RunHost.h"
+#include "collect/RunLogFile.h"
 #include "collect/journal/journalOpening.h"
 #include "collect/package/PackageLocation.h"
 #include "collect/presetKeys.h"
@@ -92,6 +93,7 @@ class CollectionRun {
  private:
   void joinEndedRuns();
 
+  RunLogFile logFile_;  // between the runs and the front end
   RunHost& host_;
   const AppKeyList keys_;
   const ServiceConfig services_;

@@ -52,6 +52,9 @@ struct RunCompletion {
   // Why the items failed, each reason counted (GBK), when none succeeded:
   // such a run writes no package (writeError is "没有采集到任何宝贝").
   std::string failureReasons;
+  // The file holding every line of the run (GBK); empty when it could not be
+  // written whole.
+  std::string logPath;
   // A halted run wrote no package (writeError says why) and kept its journal
   // (rowsKeptAt); failed counts the items that failed before the halt.
   RunHalt halt = RunHalt::none;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "sim/gatewayXml.h"
+#include "sim/heavyDescription.h"
 #include "text/gbkText.h"
 #include "text/hexText.h"
 
@@ -144,7 +145,11 @@ std::string Gateway::answer(const QueryParams& params) {
     return errorResponse({"15", "Remote service error", "isv.item-get-service-error:ITEM_NOT_FOUND",
                           gbk("该商品不存在或已被删除")});
   }
-  return itemGetResponse(*item, requestedFields(queryValue(params, "fields")));
+  const std::set<std::string, std::less<>> fields = requestedFields(queryValue(params, "fields"));
+  if (behaviour_.descriptionKb <= 0) return itemGetResponse(*item, fields);
+  SimItem heavy = *item;
+  heavy.desc = heavyDescription(*item, behaviour_.descriptionKb, behaviour_.pictureBase);
+  return itemGetResponse(heavy, fields);
 }
 
 }  // namespace shopmover::sim

@@ -41,6 +41,10 @@ struct GatewayBehaviour {
   double troubleShare = 0;  // share of calls answered as the gateway's own trouble
   KeyRefusal refusal = KeyRefusal::unknownKey;
   uint32_t seed = 1;  // draws the calls in trouble
+  // 0: the items' own descriptions; N: heavy ones of about N KB whose
+  // pictures lie under `pictureBase` (sim/heavyDescription.h).
+  int descriptionKb = 0;
+  std::string pictureBase;
 };
 
 class Gateway {

@@ -93,6 +93,7 @@ class StoreBuilder {
       store_.keys.push_back({formatInteger(21000000 + draw_.between(0, 999999) * 10 + k),
                              draw_.hex(32), k < shape_.keyCount});
     }
+    store_.index();
     return std::move(store_);
   }
 
@@ -306,9 +307,8 @@ class StoreBuilder {
 }  // namespace
 
 const SimItem* Catalogue::findItem(std::string_view id) const {
-  const auto found =
-      std::find_if(items.begin(), items.end(), [&](const SimItem& item) { return item.id == id; });
-  return found == items.end() ? nullptr : &*found;
+  const auto found = itemsById_.find(id);
+  return found == itemsById_.end() ? nullptr : found->second;
 }
 
 const SimAppKey* Catalogue::findKey(std::string_view appKey) const {
@@ -322,15 +322,23 @@ const SimPicture* Catalogue::findPicture(std::string_view decodedPath) const {
   return found == pictures.end() ? nullptr : &found->second;
 }
 
-std::vector<const SimItem*> Catalogue::itemsInCategory(std::string_view categoryId) const {
-  std::vector<const SimItem*> listed;
+const std::vector<const SimItem*>& Catalogue::itemsInCategory(std::string_view categoryId) const {
+  static const std::vector<const SimItem*> kNone;
+  const auto found = itemsByCategory_.find(categoryId);
+  return found == itemsByCategory_.end() ? kNone : found->second;
+}
+
+void Catalogue::index() {
+  itemsById_.clear();
+  itemsByCategory_.clear();
+  std::vector<const SimItem*>& wholeStore = itemsByCategory_[""];
   for (const SimItem& item : items) {
-    if (categoryId.empty() || std::find(item.categoryIds.begin(), item.categoryIds.end(),
-                                        categoryId) != item.categoryIds.end()) {
-      listed.push_back(&item);
+    itemsById_.emplace(item.id, &item);
+    wholeStore.push_back(&item);
+    for (const std::string& categoryId : item.categoryIds) {
+      itemsByCategory_[categoryId].push_back(&item);
     }
   }
-  return listed;
 }
 
 Catalogue generateCatalogue(const CatalogueShape& shape) { return StoreBuilder(shape).build(); }

@@ -2,13 +2,16 @@
 // The simulated store: items, store categories, application keys and the
 // picture files, all generated from a seed. The same seed, item count and
 // base address give the same store, byte for byte.
-// A Catalogue is plain data: build it once, then read it from any thread.
-// Pointers returned by the find functions live as long as the Catalogue.
+// A Catalogue is built once, then read from any thread. Its lookups go
+// through indexes made with it, so an answer about the last of 100,000 items
+// costs what one about the first does. Pointers and references returned by
+// the find functions live as long as the Catalogue (a move keeps them).
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sim/PictureKind.h"
@@ -85,6 +88,13 @@ struct SimPicture {
 };
 
 struct Catalogue {
+  Catalogue() = default;
+  // Moved, never copied: the indexes point into the items.
+  Catalogue(Catalogue&&) = default;
+  Catalogue& operator=(Catalogue&&) = default;
+  Catalogue(const Catalogue&) = delete;
+  Catalogue& operator=(const Catalogue&) = delete;
+
   std::vector<SimItem> items;
   std::vector<SimCategory> categories;
   std::vector<SimAppKey> keys;  // in /app3.xml order: accepted keys first, then refused ones
@@ -94,8 +104,21 @@ struct Catalogue {
   const SimItem* findItem(std::string_view id) const;
   const SimAppKey* findKey(std::string_view appKey) const;
   const SimPicture* findPicture(std::string_view decodedPath) const;
-  // Items listed by a store category, or every item for an empty id.
-  std::vector<const SimItem*> itemsInCategory(std::string_view categoryId) const;
+  // Items listed by a store category in store order, or every item for an
+  // empty id; none for a category the store does not have.
+  const std::vector<const SimItem*>& itemsInCategory(std::string_view categoryId) const;
+
+  // Fills the indexes from the items; once, after the last item was added.
+  void index();
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, const SimItem*, TextHash, std::equal_to<>> itemsById_;
+  // Keyed by category id, "" for the whole store.
+  std::map<std::string, std::vector<const SimItem*>, std::less<>> itemsByCategory_;
 };
 
 struct CatalogueShape {

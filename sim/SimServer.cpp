@@ -16,6 +16,7 @@
 
 #include "sim/Gateway.h"
 #include "sim/connectionSocket.h"
+#include "sim/heavyDescription.h"
 #include "sim/httpText.h"
 #include "sim/pictureFiles.h"
 #include "sim/preciseWaits.h"
@@ -134,6 +135,7 @@ struct SimServer::State {
   }
 
   void record(const httplib::Request& request) {
+    if (!options.keepRequests) return;
     ReceivedRequest entry{request.method, request.target, {}, request.body};
     for (const auto& [name, value] : request.headers) {
       // The library adds its own bookkeeping entries that were never on the wire.
@@ -250,7 +252,12 @@ struct SimServer::State {
   }
 
   Reply pictureReply(const httplib::Request& request) const {
+    std::optional<SimPicture> heavy;
     const SimPicture* picture = catalogue.findPicture(request.path);
+    if (picture == nullptr && options.descriptionKb > 0) {
+      heavy = heavyDescriptionPicture(request.path);
+      if (heavy) picture = &*heavy;
+    }
     if (picture == nullptr || picture->kind == PictureKind::htmlError) {
       return {404, "text/html", picture == nullptr ? pictureErrorPage() : picture->bytes};
     }
@@ -405,7 +412,8 @@ SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(option
       state.catalogue,
       GatewayBehaviour{options.keyQuota, options.callLimit,
                        std::chrono::milliseconds(options.gatewaySecondMs), options.goneShare,
-                       options.troubleShare, options.refusedKeyAnswer, options.seed});
+                       options.troubleShare, options.refusedKeyAnswer, options.seed,
+                       options.descriptionKb, state.baseUrlOf()});
   state.addRoutes();
   state.listener = std::thread([&state] { state.server.listen_after_bind(); });
 }

@@ -68,6 +68,12 @@ struct SimOptions {
   // Share of the store's items, spread evenly, whose every main picture
   // answers the picture host's error page (404).
   double pictureErrorShare = 0;
+  // 0: the catalogue's own short descriptions. N: descriptions of about N KB
+  // as big stores write them (sim/heavyDescription.h), made per answer.
+  int descriptionKb = 0;
+  // Every request is kept for receivedRequests(); a long-running server that
+  // nobody asks keeps none, so its memory does not grow with its requests.
+  bool keepRequests = true;
   PageRefusal pageRefusal = PageRefusal::none;  // listing and item pages refused so
   int pagesBeforeRefusal = 0;  // listing and item page requests answered as usual first
   uint16_t port = 0;

@@ -29,7 +29,7 @@ constexpr std::string_view kUsage =
     "         [--latency-ms N] [--handshake-ms N] [--drop SHARE] [--stall SHARE] [--stall-ms N]\n"
     "         [--truncate SHARE] [--non-xml SHARE] [--keys N] [--refused-keys N]\n"
     "         [--refused-code 29|11] [--key-quota N] [--call-limit N] [--gone SHARE]\n"
-    "         [--trouble SHARE] [--picture-errors SHARE] [--print-keys]\n"
+    "         [--trouble SHARE] [--picture-errors SHARE] [--desc-kb N] [--print-keys]\n"
     "         [--tls --ca-out FILE [--bad-cert expired|wrong-host|self-signed]]\n"
     "--template 5 serves store and category pages that load their item grid from\n"
     "/i/asynSearch.htm (JSONP, quotes escaped, paged by pageNo); --no-page-count leaves\n"
@@ -44,6 +44,8 @@ constexpr std::string_view kUsage =
     "--gone answers that share of the items as gone; --trouble answers that share of\n"
     "the calls with the gateway's own trouble (code 520). --picture-errors serves every\n"
     "main picture of that share of the items as the picture host's error page (404).\n"
+    "--desc-kb N gives every item a description of about N KB as big stores write\n"
+    "them: styled paragraphs, specification tables and 10 to 30 pictures.\n"
     "--print-keys also prints a [keys] section with the accepted keys, for a\n"
     "services.ini that names keys instead of the configuration server.\n";
 
@@ -127,6 +129,8 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
       options.callLimit = std::atoi(value);
     } else if (name == "--gone") {
       options.goneShare = std::atof(value);
+    } else if (name == "--desc-kb") {
+      options.descriptionKb = std::atoi(value);
     } else if (name == "--trouble") {
       options.troubleShare = std::atof(value);
     } else if (name == "--picture-errors") {
@@ -144,8 +148,8 @@ bool parseOptions(const std::vector<std::string>& arguments, shopmover::sim::Sim
   }
   // Certificates serve TLS only, and TLS only with a CA file a client can trust.
   const bool tlsComplete = options.tls == !caFile.empty() && (options.tls || !badCertificateAsked);
-  return tlsComplete && options.pageTemplate >= 1 && options.pageTemplate <= 5 &&
-         options.itemCount >= 0;
+  return tlsComplete && options.descriptionKb >= 0 && options.pageTemplate >= 1 &&
+         options.pageTemplate <= 5 && options.itemCount >= 0;
 }
 
 // The lines a seller pastes into services.ini to try the programs on this
@@ -173,6 +177,9 @@ std::string trialServices(const shopmover::sim::SimServer& server, bool withKeys
 
 int main(int argc, char** argv) {
   shopmover::sim::SimOptions options;
+  // Nobody reads the requests of a server run on its own: kept, they would
+  // grow with every request of a big store.
+  options.keepRequests = false;
   std::string caFile;
   bool printKeys = false;
   shopmover::useUtf8Terminal();

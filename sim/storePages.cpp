@@ -87,7 +87,7 @@ ListingQuery listingQueryFor(std::string_view path, const QueryParams& params,
 
 std::string listingPage(const Catalogue& catalogue, const ListingQuery& query,
                         const ListingLayout& layout) {
-  const std::vector<const SimItem*> listed = catalogue.itemsInCategory(query.categoryId);
+  const std::vector<const SimItem*>& listed = catalogue.itemsInCategory(query.categoryId);
   const auto [onPage, lastPage] = pageItems(listed, query.page, layout.itemsPerPage);
 
   const std::string pager = pagerText(query.page, lastPage);
@@ -134,7 +134,7 @@ ListingQuery gridQueryFor(const QueryParams& params) {
 
 std::string gridAnswer(const Catalogue& catalogue, const ListingQuery& query,
                        const GridLayout& layout, std::string_view callback) {
-  const std::vector<const SimItem*> listed = catalogue.itemsInCategory(query.categoryId);
+  const std::vector<const SimItem*>& listed = catalogue.itemsInCategory(query.categoryId);
   const auto [onPage, lastPage] = pageItems(listed, query.page, layout.itemsPerPage);
   const bool foundNothing =
       onPage.empty() || (layout.emptyFromPage > 0 && query.page >= layout.emptyFromPage);

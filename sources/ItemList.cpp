@@ -25,7 +25,8 @@ std::string rowsAddedMessage(size_t added, size_t skipped, size_t rowCount) {
 
 RowsAdded ItemList::appendNew(std::vector<ItemListRow>& rows) {
   RowsAdded added;
-  rows_.reserve(rows_.size() + rows.size());
+  // No reserve for the rows: reserving exactly what one page adds would undo
+  // the vector's doubling and move the whole list on every page.
   for (ItemListRow& row : rows) {
     std::string key = idKey(row);
     if (!key.empty() && !listedIds_.insert(std::move(key)).second) {
@@ -80,6 +81,13 @@ void ItemList::clear() {
   std::lock_guard guard(lock_);
   rows_.clear();
   listedIds_.clear();
+}
+
+void ItemList::swap(ItemList& other) {
+  if (&other == this) return;
+  std::scoped_lock guard(lock_, other.lock_);
+  rows_.swap(other.rows_);
+  listedIds_.swap(other.listedIds_);
 }
 
 RowsAdded ItemList::replaceAll(std::vector<ItemListRow> rows) {

@@ -49,6 +49,9 @@ class ItemList {
   void clear();
   // The list becomes `rows`, each item's first row only.
   RowsAdded replaceAll(std::vector<ItemListRow> rows);
+  // Trades rows with `other`: a list filled on another thread goes in at
+  // once.
+  void swap(ItemList& other);
 
  private:
   // Moves the rows of items not listed yet to the end of rows_; the caller

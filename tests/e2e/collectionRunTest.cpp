@@ -282,6 +282,26 @@ TEST_F(CollectionRunTest, StopEndsTheRunAtOnceAndTheNextRunStartsClean) {
   EXPECT_FALSE(fs::exists(folder_.path() / "first.csv"));
 }
 
+TEST_F(CollectionRunTest, TheLogBesideThePackageHoldsEveryLineOfTheRunAndOfItsResumption) {
+  startSim({.itemCount = 12, .latencyMs = 20});
+  RecordingHost host(storeItems(*sim_, 12), Settings{});
+  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds), kTestGatewaySecond);
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
+  waitForLines(host, 8);
+  run.stopRun();
+  ASSERT_TRUE(run.startRun(run.planRun(packagePath()), JournalChoice::resume).started);
+  const std::optional<RunCompletion> completion = host.waitForEnd();
+  ASSERT_TRUE(completion.has_value());
+
+  EXPECT_EQ(countLines(host.lines(), "接着上次的采集"), 1);
+  std::string shown;
+  for (const std::string& line : host.lines()) shown += line;
+  std::string logged;
+  ASSERT_TRUE(readWholeFile(folder_.path() / "shop.csv.log", logged));
+  EXPECT_EQ(logged, shown);
+  EXPECT_EQ(completion->logPath, packagePath() + ".log");
+}
+
 TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
   startSim({.itemCount = 8});
   Settings badPercent;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "app/CollectPage.h"
 #include "app/FileDialog.h"
 #include "app/LastPackage.h"
+#include "app/LogBox.h"
 #include "app/MessageBox.h"
 #include "app/textBridge.h"
 #include "collect/journal/RunJournal.h"
@@ -489,7 +491,12 @@ class CollectPageTest : public QObject {
              QStringLiteral("描述图片失败： 0"));
     QCOMPARE(completion->headingLabel()->text(), QStringLiteral("复制已经完成："));
     QVERIFY(completion->retryButton() == nullptr);
+    QVERIFY(completion->logLabel() != nullptr);
+    QCOMPARE(completion->logLabel()->text(), QStringLiteral("采集日志：") +
+                                                 QString::fromStdString(package.string()) +
+                                                 QStringLiteral(".log"));
     QVERIFY(std::filesystem::exists(package));
+    QVERIFY(std::filesystem::exists(fixture.file("pack.csv.log")));
     QVERIFY(std::filesystem::is_directory(fixture.file("pack")));
     QVERIFY(fixture.page.startButton()->isEnabled());
     QVERIFY(!fixture.page.pauseButton()->isEnabled());
@@ -498,6 +505,37 @@ class CollectPageTest : public QObject {
     QCOMPARE(fixture.page.runProgress()->value(), 8);
     QVERIFY(fixture.logText().contains(
         QStringLiteral("下载完成！成功： 8 失败：0 图片失败：2 正在写文件...")));
+  }
+
+  void theLogBoxKeepsItsLastLinesAndSaysOnceThatOlderOnesWent() {
+    LogBox box;
+    const auto post = [&box](int first, int count) {
+      for (int line = first; line < first + count; ++line) {
+        box.post("line " + std::to_string(line) + "\r\n");
+      }
+      box.flush();
+    };
+    const auto linesSaying = [&box](const QString& text) {
+      return static_cast<int>(box.toPlainText().split(QLatin1Char('\n')).filter(text).size());
+    };
+    const QString notice = QStringLiteral("日志框只保留最近 5000 行");
+
+    post(1, LogBox::kShownLines);
+    QCOMPARE(box.document()->blockCount(), LogBox::kShownLines);
+    QCOMPARE(linesSaying(notice), 0);
+    QCOMPARE(box.document()->firstBlock().text(), QStringLiteral("line 1"));
+
+    post(LogBox::kShownLines + 1, 300);
+    QCOMPARE(box.document()->blockCount(), LogBox::kShownLines);
+    QCOMPARE(linesSaying(notice), 1);
+    QVERIFY(box.document()->lastBlock().text().contains(notice));
+    QCOMPARE(box.document()->firstBlock().text(), QStringLiteral("line 302"));
+
+    post(LogBox::kShownLines + 301, 2 * LogBox::kShownLines);
+    QCOMPARE(box.document()->blockCount(), LogBox::kShownLines);
+    QCOMPARE(linesSaying(notice), 0);
+    QCOMPARE(box.document()->lastBlock().text(),
+             QStringLiteral("line %1").arg(3 * LogBox::kShownLines + 300));
   }
 
   // The question names the package that will be replaced: a name that Windows
@@ -842,7 +880,8 @@ class CollectPageTest : public QObject {
   void logKeepsEveryLineInEachThreadsOrder() {
     LogBox box;
     constexpr int kThreads = 5;
-    constexpr int kLines = 2000;
+    // Within the lines the box keeps.
+    constexpr int kLines = 900;
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread) {
       threads.emplace_back([&box, thread] {

@@ -101,6 +101,61 @@ class ListEditingTest : public QObject {
     QCOMPARE(again.listModel()->index(1, 0).data().toString(), QStringLiteral("盘"));
   }
 
+  // Few runs of rows go run by run, many at once: either way exactly the
+  // selected rows go, and the view stays on the first row it showed.
+  void deletingScatteredRowsRemovesExactlyThemWhereverTheViewIs_data() {
+    QTest::addColumn<int>("every");
+    QTest::newRow("a few runs") << 500;
+    QTest::newRow("hundreds of runs") << 3;
+  }
+
+  void deletingScatteredRowsRemovesExactlyThemWhereverTheViewIs() {
+    QFETCH(int, every);
+    constexpr int kRows = 2000;
+    constexpr int kTopRow = 1201;
+    PageFixture fixture;
+    fixture.page.resize(800, 600);
+    fixture.page.show();
+    std::vector<ItemListRow> rows;
+    for (int r = 0; r < kRows; ++r) {
+      const std::string id = std::to_string(1000 + r);
+      rows.push_back({id, "", "", id});
+    }
+    ItemListModel& model = *fixture.page.listModel();
+    ItemListView& view = *fixture.page.listView();
+    model.replaceRows(rows);
+    QItemSelection selected;
+    QStringList kept;
+    for (int r = 0; r < kRows; ++r) {
+      if (r % every == 0) {
+        selected.select(model.index(r, 0), model.index(r, ItemListModel::kColumnCount - 1));
+      } else {
+        kept << QString::number(1000 + r);
+      }
+    }
+    view.selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+    view.scrollTo(model.index(kTopRow, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    QCOMPARE(view.indexAt(QPoint(0, 0)).row(), kTopRow);
+
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    view.deleteSelectedRows();
+    QApplication::processEvents();
+    QCOMPARE(idsOf(fixture), kept);
+    QCOMPARE(fixture.page.countLabel()->text(), QString::number(kept.size()));
+    QCOMPARE(view.indexAt(QPoint(0, 0)).data().toString(), QString::number(1000 + kTopRow));
+  }
+
+  void selectAllSelectsEveryRow() {
+    PageFixture fixture;
+    fixture.page.listModel()->replaceRows({row("a", "1"), row("b", "2"), row("c", "3")});
+    QTest::keyClick(fixture.page.listView(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(fixture.page.listView()->selectionModel()->selectedRows().size(), 3);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    fixture.page.listView()->deleteSelectedRows();
+    QCOMPARE(fixture.page.listModel()->rowCount(), 0);
+  }
+
   void clearingAndDeletingSeveralRowsAskFirst_data() {
     QTest::addColumn<int>("selected");
     QTest::addColumn<bool>("asks");

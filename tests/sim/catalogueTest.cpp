@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "sim/SimCatalogue.h"
 #include "text/gbkText.h"
@@ -37,6 +38,23 @@ TEST(SimCatalogue, SameSeedGivesTheSameStoreAndAnotherSeedAnotherStore) {
   EXPECT_EQ(first.keys[0].appSecret, again.keys[0].appSecret);
   EXPECT_NE(first.items[0].id, other.items[0].id);
   EXPECT_NE(first.keys[0].appSecret, other.keys[0].appSecret);
+}
+
+TEST(SimCatalogue, FindsEveryItemByIdAndListsEachCategoryInStoreOrder) {
+  const Catalogue catalogue = store(3, 500);
+  for (const SimItem& item : catalogue.items) EXPECT_EQ(catalogue.findItem(item.id), &item);
+  EXPECT_EQ(catalogue.findItem("1"), nullptr);
+  EXPECT_EQ(catalogue.itemsInCategory("").size(), catalogue.items.size());
+  EXPECT_TRUE(catalogue.itemsInCategory("no-such-category").empty());
+  for (const SimCategory& category : catalogue.categories) {
+    std::vector<const SimItem*> listed;
+    for (const SimItem& item : catalogue.items) {
+      if (std::ranges::find(item.categoryIds, category.id) != item.categoryIds.end()) {
+        listed.push_back(&item);
+      }
+    }
+    EXPECT_EQ(catalogue.itemsInCategory(category.id), listed) << category.id;
+  }
 }
 
 TEST(SimCatalogue, KeysListAcceptedKeysFirstThenRefusedOnes) {

@@ -9,6 +9,7 @@
 #include "platform/codePage.h"
 #include "sim/SimServer.h"
 #include "sim/gatewayXml.h"
+#include "sim/heavyDescription.h"
 #include "simClient.h"
 #include "text/gbkText.h"
 
@@ -103,6 +104,21 @@ TEST(SimGateway, AnswersTheSellingPointOnlyWhenAskedForIt) {
   const std::string asked = itemGetResponse(item, requestedFields("title, sell_point"));
   EXPECT_EQ(utf8ToGbk(elementText(asked, "sell_point")), gbk("&quot;爆款&quot;\t限时特惠"));
   EXPECT_FALSE(containsText(itemGetResponse(item, requestedFields(kFields)), "sell_point"));
+}
+
+TEST(SimGateway, AnswersHeavyDescriptionsMadeForTheItemAskedFor) {
+  SimOptions options;
+  options.itemCount = 3000;
+  options.descriptionKb = 30;
+  SimServer server(options);
+  const SimAppKey& key = server.catalogue().keys[0];
+  for (const SimItem* item :
+       {&server.catalogue().items.front(), &server.catalogue().items.back()}) {
+    const std::string reply = fetch(server, itemRequestTarget(item->id, key.appKey, key.appSecret));
+    EXPECT_EQ(utf8ToGbk(elementText(reply, "desc")),
+              escapeMarkup(heavyDescription(*item, 30, server.baseUrl())))
+        << item->id;
+  }
 }
 
 TEST(SimGateway, RefusesBadSignaturesUnknownKeysExhaustedKeysAndMissingItems) {
