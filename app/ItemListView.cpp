@@ -232,7 +232,7 @@ void ItemListView::importList() {
           QMetaObject::invokeMethod(
               this, [this, percent] { emit importProgress(percent); }, Qt::QueuedConnection);
         });
-        ImportedList imported{contents.kind, contents.rows.size(), {}, nullptr};
+        ImportedList imported{contents.kind, contents.rows.size(), contents.refusal, {}, nullptr};
         if (contents.kind != ListFileKind::list) return imported;
         if (mode == ImportMode::add) {
           imported.added = list.append(std::move(contents.rows));
@@ -261,10 +261,10 @@ void ItemListView::finishImport() {
                           QStringLiteral("文件是空的，宝贝列表没有改变：\n%1").arg(file));
       return;
     case ListFileKind::notAList:
-      if (!contents.refusal.empty()) {
+      if (!imported.refusal.empty()) {
         MessageBox::warning(this, kImportTitle,
                             QStringLiteral("这个工作簿不是宝贝列表，宝贝列表没有改变：\n%1\n%2")
-                                .arg(file, fromGbk(contents.refusal)));
+                                .arg(file, fromGbk(imported.refusal)));
         return;
       }
       MessageBox::warning(this, kImportTitle,

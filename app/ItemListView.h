@@ -114,6 +114,7 @@ class ItemListView : public QTreeView {
   struct ImportedList {
     ListFileKind kind = ListFileKind::unreadable;
     size_t rowsRead = 0;
+    std::string refusal;  // why a workbook is not a list (GBK); see ListFileContents
     RowsAdded added;
     // The rows that replace the list; none when they were added to it.
     std::shared_ptr<ItemList> replacement;
