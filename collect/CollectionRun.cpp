@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stop_token>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include "collect/item/itemReply.h"
 #include "collect/journal/JournalWriter.h"
 #include "collect/journal/RunJournal.h"
+#include "collect/journal/journalPackage.h"
 #include "collect/options/RunOptions.h"
 #include "collect/package/failedItems.h"
 #include "collect/package/packageTarget.h"
@@ -108,8 +108,8 @@ struct CollectionRunState {
         log(failedItemMessage(*failed, worker, itemTotal));
       } else {
         {
+          // The row stays in the journal alone until the package is written.
           std::lock_guard lock(packageLock);
-          collected[static_cast<size_t>(outcome.position - 1)] = outcome;
           ++succeeded;
         }
         log(gbk(" 线程：" + formatInteger(worker) + " 第：" + formatInteger(outcome.position) +
@@ -230,9 +230,6 @@ struct CollectionRunState {
   SecureFailureLog secureFailures;
 
   std::mutex packageLock;
-  // The outcome of each row of the list (index 0 is row 1); the package
-  // takes the rows of those that succeeded, in list order.
-  std::vector<ItemOutcome> collected;
   int succeeded = 0;
   std::vector<FailedItem> failedItems;  // in the order the items finished
 
@@ -411,18 +408,10 @@ class Worker final : public PictureWorker, public GatewayWorker {
   void finishRun() {
     run_.journalWriter->waitUntilWritten();
     int succeeded;
-    std::string rows;
-    std::set<std::filesystem::path> pictures;  // the picture files the package names
     std::vector<FailedItem> failedItems;
     {
       std::lock_guard lock(run_.packageLock);
       succeeded = run_.succeeded;
-      for (const ItemOutcome& outcome : run_.collected) {
-        if (!outcome.succeeded) continue;
-        rows += outcome.row;
-        for (const std::string& file : outcome.pictureFiles) pictures.insert(pathFromGbk(file));
-      }
-      run_.collected.clear();
       failedItems = std::move(run_.failedItems);
     }
     const int failed = run_.itemTotal - succeeded;
@@ -430,6 +419,7 @@ class Worker final : public PictureWorker, public GatewayWorker {
     const int picturesFailed = run_.picturesFailed.load() + descriptionPicturesFailed;
     std::string error = gbk("采集记录无法写入");
     bool written = false;
+    NamedPictures pictures;  // the picture files the package names, when it replaced one
     std::string keptAt;
     std::string failureReasons;
     if (!run_.journalFailed && succeeded == 0) {
@@ -448,7 +438,13 @@ class Worker final : public PictureWorker, public GatewayWorker {
               formatInteger(picturesFailed) + " 正在写文件...\r\n"));
       error.clear();
       const PackageLocation& location = run_.location;
-      written = writePackageFile(location.package.path, location.format, rows, &error);
+      const JournalPackage package = writePackageFromJournal(
+          location, run_.itemTotal, succeeded, [&](const ItemOutcome& record) {
+            if (!run_.packageWasThere) return;
+            for (const std::string& file : record.pictureFiles) pictures.add(pathFromGbk(file));
+          });
+      written = package.written;
+      error = package.error;
       if (written) {
         log(gbk(" 文件写成功！\r\n"));
       } else {
@@ -468,6 +464,7 @@ class Worker final : public PictureWorker, public GatewayWorker {
       // this one does not name. They stayed until now, so that a stop or a
       // crash before the write left that package whole.
       if (run_.packageWasThere) {
+        pictures.seal();
         removeUnnamedPictures(run_.location.pictureFolder.path, pictures);
       }
     } else {
@@ -501,20 +498,16 @@ class Worker final : public PictureWorker, public GatewayWorker {
   RegexMatcher characterMatcher_;
 };
 
-// The rows the journal gave go into the package as they are; the other rows
-// of the list are left to the workers.
+// The rows the journal gave go into the package as they stand in it; the
+// other rows of the list are left to the workers.
 void takeOverRecords(CollectionRunState& run, const JournalOpening& opening) {
-  const std::vector<ItemOutcome>& taken = opening.taken;
-  run.collected.resize(static_cast<size_t>(run.itemTotal));
-  for (const ItemOutcome& outcome : taken) {
-    run.collected[static_cast<size_t>(outcome.position - 1)] = outcome;
-    run.picturesFailed += outcome.picturesFailed;
-    run.descriptionPicturesFailed += outcome.descriptionPicturesFailed;
-  }
-  run.succeeded = static_cast<int>(taken.size());
+  run.picturesFailed += opening.picturesFailed;
+  run.descriptionPicturesFailed += opening.descriptionPicturesFailed;
+  run.succeeded = opening.takenCount;
   run.itemsDone = run.succeeded;
   for (int row = 1; row <= run.itemTotal; ++row) {
-    if (!run.collected[static_cast<size_t>(row - 1)].succeeded) run.pendingRows.push_back(row);
+    const auto index = static_cast<size_t>(row - 1);
+    if (index >= opening.taken.size() || !opening.taken[index]) run.pendingRows.push_back(row);
   }
   if (opening.retried) {
     run.host.log(

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
-#include "platform/atomicFile.h"
+#include "platform/runDirectory.h"
 #include "text/gbkText.h"
 
 namespace shopmover {
@@ -94,22 +96,72 @@ std::optional<Fields> parseFields(std::string_view payload) {
   return fields;
 }
 
-// The payload of the frame at `at`, which moves past it; nothing when the
-// frame is cut short or damaged.
-std::optional<std::string_view> nextFrame(std::string_view bytes, size_t& at) {
-  size_t cursor = at;
-  if (cursor >= bytes.size() || bytes[cursor] != '@') return std::nullopt;
-  ++cursor;
-  const std::optional<size_t> length = countBefore(bytes, cursor, ' ');
-  if (!length || bytes.size() - cursor < 9 || bytes[cursor + 8] != '\n') return std::nullopt;
-  const std::string_view checksum = bytes.substr(cursor, 8);
-  cursor += 9;
-  if (*length >= bytes.size() - cursor || bytes[cursor + *length] != '\n') return std::nullopt;
-  const std::string_view payload = bytes.substr(cursor, *length);
-  if (hex8(crc32(payload)) != checksum) return std::nullopt;
-  at = cursor + *length + 1;
-  return payload;
-}
+// Reads a journal's frames one at a time from a stream of `size` bytes,
+// holding no more than the frame in hand.
+class FrameReader {
+ public:
+  FrameReader(std::istream& in, std::uint64_t size) : in_(in), size_(size) {}
+
+  // Whether the stream starts with `line`; the reader stands after it.
+  bool startsWith(std::string_view line) {
+    std::string lead(std::min<std::uint64_t>(line.size(), size_), '\0');
+    in_.read(lead.data(), static_cast<std::streamsize>(lead.size()));
+    at_ = static_cast<std::uint64_t>(in_.gcount());
+    lead.resize(at_);
+    lead_ = lead;
+    return lead == line;
+  }
+  // The first bytes of the stream, as startsWith read them.
+  const std::string& lead() const { return lead_; }
+
+  // Moves to the frame that starts at `at`.
+  void seek(std::uint64_t at) {
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(at));
+    at_ = at;
+  }
+
+  std::uint64_t at() const { return at_; }
+
+  // The payload of the next frame; nothing when it is cut short, damaged or
+  // cannot be read, and the reader then stays where the frame starts.
+  std::optional<std::string> next() {
+    // "@" + at most 12 digits + " " + 8 hex digits + LF.
+    constexpr size_t kLongestHead = 1 + 12 + 1 + 8 + 1;
+    std::string head;
+    for (char c = 0; head.size() < kLongestHead && c != '\n';) {
+      if (!in_.get(c)) return rewind();
+      head += c;
+    }
+    if (head.front() != '@' || head.back() != '\n') return rewind();
+    size_t cursor = 1;
+    const std::optional<size_t> length = countBefore(head, cursor, ' ');
+    if (!length || head.size() - cursor != 9) return rewind();
+    const std::string checksum = head.substr(cursor, 8);
+    const std::uint64_t payloadAt = at_ + head.size();
+    if (*length >= size_ - std::min(size_, payloadAt)) return rewind();
+    std::string payload(*length + 1, '\0');
+    if (!in_.read(payload.data(), static_cast<std::streamsize>(payload.size())) ||
+        payload.back() != '\n') {
+      return rewind();
+    }
+    payload.pop_back();
+    if (hex8(crc32(payload)) != checksum) return rewind();
+    at_ = payloadAt + *length + 1;
+    return payload;
+  }
+
+ private:
+  std::optional<std::string> rewind() {
+    seek(at_);
+    return std::nullopt;
+  }
+
+  std::istream& in_;
+  const std::uint64_t size_;
+  std::uint64_t at_ = 0;
+  std::string lead_;
+};
 
 std::string_view fieldValue(const Fields& fields, std::string_view name) {
   for (const auto& [fieldName, value] : fields) {
@@ -243,20 +295,32 @@ std::string journalPackageWritten() {
   return frame(payload);
 }
 
-JournalReading readJournalBytes(std::string_view bytes) {
+namespace {
+
+// The stream's length in bytes; its reading position goes back to the start.
+std::uint64_t streamSize(std::istream& in) {
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+JournalReading scanStream(std::istream& in, const RecordVisitor& visit) {
   JournalReading reading;
   reading.state = JournalReading::State::unreadable;
-  if (bytes.empty()) {
-    reading.problem = gbk("采集记录是空的");
+  FrameReader frames(in, streamSize(in));
+  if (!frames.startsWith(kVersionLine)) {
+    const std::string& lead = frames.lead();
+    if (lead.empty()) {
+      reading.problem = gbk("采集记录是空的");
+    } else {
+      const bool otherVersion = lead.starts_with(kVersionLead);
+      reading.problem =
+          otherVersion ? gbk("采集记录来自另一个版本的程序") : gbk("这不是本程序的采集记录");
+    }
     return reading;
   }
-  if (!bytes.starts_with(kVersionLine)) {
-    reading.problem = bytes.starts_with(kVersionLead) ? gbk("采集记录来自另一个版本的程序")
-                                                      : gbk("这不是本程序的采集记录");
-    return reading;
-  }
-  size_t at = kVersionLine.size();
-  const std::optional<std::string_view> start = nextFrame(bytes, at);
+  const std::optional<std::string> start = frames.next();
   const std::optional<Fields> startFields = start ? parseFields(*start) : std::nullopt;
   if (!startFields || fieldValue(*startFields, "kind") != "run") {
     reading.problem = gbk("采集记录的开头不完整");
@@ -267,35 +331,76 @@ JournalReading readJournalBytes(std::string_view bytes) {
     if (name.starts_with("option.")) reading.identity.options.emplace_back(name.substr(7), value);
   }
   reading.state = JournalReading::State::read;
-  reading.wholeLength = at;
-  while (const std::optional<std::string_view> payload = nextFrame(bytes, at)) {
+  reading.wholeLength = frames.at();
+  for (;;) {
+    const std::uint64_t frameAt = frames.at();
+    const std::optional<std::string> payload = frames.next();
+    if (!payload) break;
     const std::optional<Fields> fields = parseFields(*payload);
     if (fields && fieldValue(*fields, "kind") == "written") {
       reading.packageWritten = true;
-      reading.wholeLength = at;
+      reading.wholeLength = frames.at();
       continue;
     }
     const std::optional<ItemOutcome> outcome =
         fields ? readRecord(*fields, reading.identity) : std::nullopt;
     if (!outcome) break;
-    reading.records.push_back(*outcome);
+    visit(*outcome, frameAt);
     reading.packageWritten = false;
-    reading.wholeLength = at;
+    reading.wholeLength = frames.at();
   }
   return reading;
 }
 
-JournalReading readJournal(const std::filesystem::path& file) {
+JournalReading unreadableJournal() {
+  JournalReading reading;
+  reading.state = JournalReading::State::unreadable;
+  reading.problem = gbk("采集记录无法读取");
+  return reading;
+}
+
+}  // namespace
+
+JournalReading scanJournal(const std::filesystem::path& file, const RecordVisitor& visit) {
   std::error_code ignored;
   if (!std::filesystem::exists(file, ignored)) return {};
-  std::string bytes;
-  if (!readWholeFile(file, bytes)) {
-    JournalReading reading;
-    reading.state = JournalReading::State::unreadable;
-    reading.problem = gbk("采集记录无法读取");
-    return reading;
-  }
-  return readJournalBytes(bytes);
+  std::ifstream in(longPathForm(file), std::ios::binary);
+  if (!in) return unreadableJournal();
+  JournalReading reading = scanStream(in, visit);
+  if (in.bad()) return unreadableJournal();
+  return reading;
+}
+
+JournalReading readJournalBytes(std::string_view bytes) {
+  std::istringstream in{std::string(bytes)};
+  std::vector<ItemOutcome> records;
+  JournalReading reading = scanStream(
+      in, [&](const ItemOutcome& outcome, std::uint64_t) { records.push_back(outcome); });
+  reading.records = std::move(records);
+  return reading;
+}
+
+JournalReading readJournal(const std::filesystem::path& file) {
+  std::vector<ItemOutcome> records;
+  JournalReading reading = scanJournal(
+      file, [&](const ItemOutcome& outcome, std::uint64_t) { records.push_back(outcome); });
+  reading.records = std::move(records);
+  return reading;
+}
+
+bool JournalRecordReader::open(const std::filesystem::path& file, const RunIdentity& identity) {
+  in_.open(longPathForm(file), std::ios::binary);
+  size_ = streamSize(in_);
+  identity_ = &identity;
+  return static_cast<bool>(in_);
+}
+
+std::optional<ItemOutcome> JournalRecordReader::recordAt(std::uint64_t frameAt) {
+  FrameReader frames(in_, size_);
+  frames.seek(frameAt);
+  const std::optional<std::string> payload = frames.next();
+  const std::optional<Fields> fields = payload ? parseFields(*payload) : std::nullopt;
+  return fields ? readRecord(*fields, *identity_) : std::nullopt;
 }
 
 bool RunJournal::create(const std::filesystem::path& file, const RunIdentity& identity,

@@ -16,10 +16,13 @@
 //
 // The journal holds item ids, package rows, picture paths and the options;
 // never an application key or secret. Texts are GBK. The free functions are
-// pure and thread-safe; a RunJournal serialises its own appends.
+// thread-safe; a RunJournal serialises its own appends; a JournalRecordReader
+// serves one thread.
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -88,8 +91,32 @@ struct JournalReading {
   std::uint64_t wholeLength = 0;  // bytes up to the end of the last whole frame
 };
 
+// Reads a whole journal at once, every record kept in `records`.
 JournalReading readJournalBytes(std::string_view bytes);
 JournalReading readJournal(const std::filesystem::path& file);
+
+// Reads the journal at `file` frame by frame, holding no more than one frame
+// in memory: `visit` sees each whole record in file order with the offset of
+// its frame in the file, and `records` of the answer stays empty.
+using RecordVisitor = std::function<void(const ItemOutcome& record, std::uint64_t frameAt)>;
+JournalReading scanJournal(const std::filesystem::path& file, const RecordVisitor& visit);
+
+// Reads single records of a journal by the offsets of their frames, as a
+// scan gave them, one record in memory at a time.
+class JournalRecordReader {
+ public:
+  // Opens the journal `file` of the run `identity`, which outlives the
+  // reader; false when it cannot be read.
+  bool open(const std::filesystem::path& file, const RunIdentity& identity);
+  // The record whose frame starts at `frameAt`; nothing when no whole record
+  // of the run can be read there.
+  std::optional<ItemOutcome> recordAt(std::uint64_t frameAt);
+
+ private:
+  std::ifstream in_;
+  std::uint64_t size_ = 0;
+  const RunIdentity* identity_ = nullptr;
+};
 
 // The journal a run writes. Every append is on the disk before it returns.
 class RunJournal {

@@ -1,5 +1,6 @@
 #include "collect/journal/journalOpening.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -10,14 +11,14 @@
 namespace shopmover {
 namespace {
 
-// The last record of each row of the list, by row (index 0 is row 1).
-std::vector<const ItemOutcome*> lastRecords(const JournalReading& reading) {
-  std::vector<const ItemOutcome*> last(reading.identity.itemIds.size(), nullptr);
-  for (const ItemOutcome& outcome : reading.records) {
-    last[static_cast<size_t>(outcome.position - 1)] = &outcome;
-  }
-  return last;
-}
+// What the last record of each row of a journal's list says, by row (index 0
+// is row 1): a scan keeps this much of each record and no more.
+struct StandingRecord {
+  bool succeeded = false;
+  bool picturesThere = false;  // every picture file the record names is on the disk
+  int picturesFailed = 0;
+  int descriptionPicturesFailed = 0;
+};
 
 bool picturesOnDisk(const ItemOutcome& outcome) {
   std::error_code ignored;
@@ -25,6 +26,20 @@ bool picturesOnDisk(const ItemOutcome& outcome) {
     if (!std::filesystem::exists(pathFromGbk(file), ignored)) return false;
   }
   return true;
+}
+
+// Reads the journal at `file` for the records that stand, a later record of
+// a row over an earlier one; `standing` ends sized to the journal's list.
+JournalReading scanStanding(const std::filesystem::path& file, bool checkPictures,
+                            std::vector<StandingRecord>& standing) {
+  JournalReading reading = scanJournal(file, [&](const ItemOutcome& outcome, std::uint64_t) {
+    const auto row = static_cast<size_t>(outcome.position);
+    if (standing.size() < row) standing.resize(row);
+    standing[row - 1] = {outcome.succeeded, checkPictures && picturesOnDisk(outcome),
+                         outcome.picturesFailed, outcome.descriptionPicturesFailed};
+  });
+  standing.resize(reading.identity.itemIds.size());
+  return reading;
 }
 
 std::string busyReason(const PackageLocation& location) {
@@ -40,7 +55,8 @@ std::string unwritableReason(const PackageLocation& location, const std::string&
 JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& current) {
   JournalCheck check;
   check.total = static_cast<int>(current.itemIds.size());
-  const JournalReading reading = readJournal(location.journal.path);
+  std::vector<StandingRecord> standing;
+  const JournalReading reading = scanStanding(location.journal.path, false, standing);
   if (reading.state == JournalReading::State::missing) return check;
   FileLock probe;
   if (probe.take(location.journalLock.path, nullptr) == LockOutcome::heldElsewhere) {
@@ -60,9 +76,8 @@ JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& cu
   } else {
     check.state = same ? JournalCheck::State::resumable : JournalCheck::State::notResumable;
   }
-  for (const ItemOutcome* outcome : lastRecords(reading)) {
-    if (outcome && outcome->succeeded) ++check.done;
-  }
+  check.done = static_cast<int>(std::ranges::count_if(
+      standing, [](const StandingRecord& record) { return record.succeeded; }));
   return check;
 }
 
@@ -80,7 +95,8 @@ JournalOpening openJournal(const PackageLocation& location, const RunIdentity& i
   const std::filesystem::path& file = location.journal.path;
   JournalOpening opening;
   if (choice != JournalChoice::restart) {
-    const JournalReading reading = readJournal(file);
+    std::vector<StandingRecord> standing;
+    const JournalReading reading = scanStanding(file, true, standing);
     // A finished run's journal stands in no one's way: a new run replaces it.
     const bool replaced = choice == JournalChoice::none && reading.packageWritten;
     if (reading.state != JournalReading::State::missing && !replaced) {
@@ -91,10 +107,14 @@ JournalOpening openJournal(const PackageLocation& location, const RunIdentity& i
                                 ? reading.problem
                                 : identityDifference(reading.identity, identity);
       if (!problem.empty()) return {gbk("无法接着上次的采集：") + problem};
-      for (const ItemOutcome* outcome : lastRecords(reading)) {
-        if (outcome && outcome->succeeded && picturesOnDisk(*outcome)) {
-          opening.taken.push_back(*outcome);
-        }
+      opening.taken.resize(standing.size());
+      for (size_t row = 0; row < standing.size(); ++row) {
+        const StandingRecord& record = standing[row];
+        if (!record.succeeded || !record.picturesThere) continue;
+        opening.taken[row] = true;
+        ++opening.takenCount;
+        opening.picturesFailed += record.picturesFailed;
+        opening.descriptionPicturesFailed += record.descriptionPicturesFailed;
       }
       if (!journal.resume(file, reading.wholeLength, &error)) {
         return {unwritableReason(location, error)};

@@ -55,9 +55,15 @@ struct JournalOpening {
   // The journal taken up was a finished run's: the run retries its failed
   // items into its package.
   bool retried = false;
-  // The recorded items whose rows are taken over, in list order: the last
-  // record of their row succeeded and every picture file it names is there.
-  std::vector<ItemOutcome> taken;
+  // The rows whose recorded items are taken over (index 0 is row 1), sized
+  // to the list once a journal was taken up: the last record of the row
+  // succeeded and every picture file it names is there. Their package rows
+  // stay in the journal.
+  std::vector<bool> taken;
+  int takenCount = 0;
+  // The pictures the taken items left out, as their records count them.
+  int picturesFailed = 0;
+  int descriptionPicturesFailed = 0;
 };
 
 // Takes the lock on the location into `lock`, then opens `journal` as `choice`

@@ -95,15 +95,33 @@ std::string packageRow(const ItemRecord& item, PackageFormat format, std::string
   return row.finish();
 }
 
+bool PackageFileWriter::open(const std::filesystem::path& file, PackageFormat format,
+                             std::string* error) {
+  if (!file_.open(file, error)) return false;
+  utf16_ = packageLayout(format).file.encoding != FileEncoding::gbk;
+  if (utf16_) file_.write("\xFF\xFE");
+  addRows(packageHeader(format));
+  return true;
+}
+
+// Whole rows convert on their own as they would inside the whole file: a row
+// ends at a line end, never inside a double-byte character.
+void PackageFileWriter::addRows(std::string_view rows) {
+  if (utf16_) {
+    file_.write(gbkToUtf16Le(rows));
+  } else {
+    file_.write(rows);
+  }
+}
+
+bool PackageFileWriter::commit(std::string* error) { return file_.commit(error); }
+
 bool writePackageFile(const std::filesystem::path& file, PackageFormat format,
                       std::string_view rows, std::string* error) {
-  std::string text = packageHeader(format);
-  text += rows;
-  if (packageLayout(format).file.encoding == FileEncoding::gbk) {
-    return writeFileAtomically(file, text, error);
-  }
-  const std::string bytes = "\xFF\xFE" + gbkToUtf16Le(text);
-  return writeFileAtomically(file, bytes, error);
+  PackageFileWriter writer;
+  if (!writer.open(file, format, error)) return false;
+  writer.addRows(rows);
+  return writer.commit(error);
 }
 
 }  // namespace shopmover

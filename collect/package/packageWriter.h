@@ -4,7 +4,8 @@
 // file in GBK with CR LF, well formed per RFC 4180; in layout 67 the same
 // quoting with TAB between fields and LF after each line, written as
 // UTF-16LE behind a byte-order mark. Headers and rows are GBK text until the
-// file is written. Pure functions except writePackageFile; all thread-safe.
+// file is written. Pure functions apart from the file writes; all thread-safe,
+// one PackageFileWriter per file.
 
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "collect/item/ItemRecord.h"
 #include "collect/options/Settings.h"
+#include "platform/atomicFile.h"
 
 namespace shopmover {
 
@@ -25,10 +27,29 @@ std::string packageHeader(PackageFormat format);
 // double quote, CR or LF. `mallHost` makes the item link of layout 4.
 std::string packageRow(const ItemRecord& item, PackageFormat format, std::string_view mallHost);
 
+// The package file written row by row, so that no more than one row need
+// be in memory: the header goes first, each row is turned into the layout's
+// encoding as it comes, and commit replaces any previous file in one step
+// (platform/atomicFile.h), so a failed write leaves that file whole.
+class PackageFileWriter {
+ public:
+  // Starts the file with the header of `format`. On failure returns false
+  // with the reason (UTF-8) in `error`.
+  bool open(const std::filesystem::path& file, PackageFormat format, std::string* error = nullptr);
+  // Adds rows (concatenated packageRow texts, whole rows only).
+  void addRows(std::string_view rows);
+  // Puts the file in place. On failure returns false with the reason (UTF-8)
+  // in `error`.
+  bool commit(std::string* error = nullptr);
+
+ private:
+  bool utf16_ = false;
+  AtomicFileWriter file_;
+};
+
 // Writes header + rows (concatenated packageRow texts) to `file` in one piece,
-// in the layout's encoding, through a temporary file, so a failed write
-// leaves any previous file whole. On failure returns false with the reason
-// (UTF-8) in `error`.
+// as PackageFileWriter does. On failure returns false with the reason (UTF-8)
+// in `error`.
 bool writePackageFile(const std::filesystem::path& file, PackageFormat format,
                       std::string_view rows, std::string* error = nullptr);
 

@@ -39,7 +39,20 @@ bool isMainPicture(const fs::directory_entry& entry) {
 
 }  // namespace
 
-size_t removeUnnamedPictures(const fs::path& folder, const std::set<fs::path>& named) {
+NamedPictures::NamedPictures(const std::set<fs::path>& named) {
+  for (const fs::path& file : named) add(file);
+  seal();
+}
+
+void NamedPictures::add(const fs::path& file) { hashes_.push_back(fs::hash_value(file)); }
+
+void NamedPictures::seal() { std::ranges::sort(hashes_); }
+
+bool NamedPictures::contains(const fs::path& file) const {
+  return std::ranges::binary_search(hashes_, fs::hash_value(file));
+}
+
+size_t removeUnnamedPictures(const fs::path& folder, const NamedPictures& named) {
   std::error_code error;
   fs::directory_iterator entries(folder, error);
   if (error) return 0;
