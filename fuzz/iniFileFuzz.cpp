@@ -72,7 +72,12 @@ void checkServices(const std::filesystem::path& runDir, std::string_view bytes) 
     const size_t colon = line.value.find(':');
     if (colon == std::string::npos) continue;
     const std::string secret = line.value.substr(colon + 1);
-    const std::string words = "options/services.ini [keys] [services] " + runDir.string();
+    // Texts a problem line holds of its own: the file's name, the run
+    // directory and the defaults it names.
+    const shopmover::ServiceConfig defaults;
+    const std::string words = "options/services.ini [keys] [services] " + runDir.string() + " " +
+                              defaults.itemHost + " " + defaults.mallHost + " " +
+                              defaults.gatewayHost + " " + defaults.helpPage;
     if (secret.size() < 6 || words.find(secret) != std::string::npos) continue;
     const size_t first = bytes.find(secret);
     if (first == std::string_view::npos || bytes.find(secret, first + 1) != std::string_view::npos)
