@@ -17,6 +17,7 @@
 
 #include "fuzz/fuzzSupport.h"
 #include "net/ServiceConfig.h"
+#include "platform/codePage.h"
 #include "text/IniFile.h"
 #include "text/gbkText.h"
 
@@ -66,24 +67,32 @@ void checkServices(const std::filesystem::path& runDir, std::string_view bytes) 
   }
   // Secrets of refused lines too: every "keyN=...:SECRET" line's secret that
   // stands nowhere else in the file, nor in the problems' own words.
-  const std::optional<std::vector<shopmover::IniKeyLine>> lines =
-      shopmover::readIniSection(runDir / "options" / "services.ini", "keys");
-  for (const shopmover::IniKeyLine& line : lines.value_or(std::vector<shopmover::IniKeyLine>{})) {
+  const std::vector<shopmover::IniKeyLine> lines =
+      shopmover::readIniSection(runDir / "options" / "services.ini", "keys")
+          .value_or(std::vector<shopmover::IniKeyLine>{});
+  // What a problem line holds of its own: the file's name with the section
+  // and key it names, the run directory and the defaults it names.
+  const shopmover::ServiceConfig defaults;
+  std::string words = runDir.string() + " " + defaults.itemHost + " " + defaults.mallHost + " " +
+                      defaults.gatewayHost + " " + defaults.helpPage + " ";
+  for (const char* key : {"item_host", "mall_host", "gateway_host", "config_server", "help_page",
+                          "time_limit", "ca_file"}) {
+    words += "options/services.ini [services] " + std::string(key) + " ";
+  }
+  for (const shopmover::IniKeyLine& line : lines) {
+    words += "options/services.ini [keys] " + shopmover::gbkToUtf8(line.name) + " ";
+  }
+  for (const shopmover::IniKeyLine& line : lines) {
     const size_t colon = line.value.find(':');
     if (colon == std::string::npos) continue;
     const std::string secret = line.value.substr(colon + 1);
-    // Texts a problem line holds of its own: the file's name, the run
-    // directory and the defaults it names.
-    const shopmover::ServiceConfig defaults;
-    const std::string words = "options/services.ini [keys] [services] " + runDir.string() + " " +
-                              defaults.itemHost + " " + defaults.mallHost + " " +
-                              defaults.gatewayHost + " " + defaults.helpPage;
     if (secret.size() < 6 || words.find(secret) != std::string::npos) continue;
     const size_t first = bytes.find(secret);
     if (first == std::string_view::npos || bytes.find(secret, first + 1) != std::string_view::npos)
       continue;
     for (const std::string& problem : problems) {
-      require(problem.find(secret) == std::string::npos, "no problem line repeats a secret");
+      require(problem.find(secret) == std::string::npos, "no problem line repeats a secret",
+              problem);
     }
   }
 }
