@@ -132,6 +132,7 @@ struct SimServer::State {
   // queue, so the queue's making tells that a stop will be seen.
   bool acceptLoopRuns = false;
   bool listenerEnded = false;
+  // The socket the library listens on, to widen its queue of connections.
   socket_t listeningSocket = INVALID_SOCKET;
 
   void noteUnderStopMutex(bool State::*flag) {
