@@ -127,6 +127,22 @@ struct SimServer::State {
   std::mutex stopMutex;
   std::condition_variable stopSignal;
   bool stopping = false;
+  // The library's stop() acts only once its accept loop runs; a stop that
+  // came before would leave the loop to run for ever and the destructor to
+  // wait on it. The loop marks itself running before it asks for its task
+  // queue, so the queue's making tells that a stop will be seen.
+  bool acceptLoopRuns = false;
+  bool listenerEnded = false;
+  // The socket the library listens on, to widen its queue of connections.
+  socket_t listeningSocket = INVALID_SOCKET;
+
+  void noteUnderStopMutex(bool State::*flag) {
+    {
+      std::lock_guard lock(stopMutex);
+      this->*flag = true;
+    }
+    stopSignal.notify_all();
+  }
 
   std::string scheme() const { return options.tls ? "https://" : "http://"; }
 
@@ -389,6 +405,7 @@ struct SimServer::State {
 SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(options)) {
   State& state = *state_;
   state.server.new_task_queue = [&state] {
+    state.noteUnderStopMutex(&State::acceptLoopRuns);
     return new ConnectionQueue(state.connectionsAccepted,
                                [&state] { state.pause(state.options.handshakeMs); });
   };
@@ -400,10 +417,22 @@ SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(option
   state.server.set_tcp_nodelay(true);
   state.server.set_keep_alive_timeout(1);
   state.server.set_read_timeout(2, 0);
+  state.server.set_socket_options([&state](socket_t socket) {
+    httplib::default_socket_options(socket);
+    state.listeningSocket = socket;
+  });
   const int bound = options.port == 0 ? state.server.bind_to_any_port("127.0.0.1")
                     : state.server.bind_to_port("127.0.0.1", options.port) ? options.port
                                                                            : -1;
   if (bound <= 0) throw std::runtime_error("the simulated marketplace cannot listen");
+  // The library listens with room for 5 connections waiting to be accepted.
+  // On a busy machine the accept loop may wait for a processor just when a
+  // run opens its connections; a connection that finds the queue full has
+  // its first packet dropped and is tried again by the client a second
+  // later, past the short request limits of the tests. The system's largest
+  // queue takes such a burst. (Windows keeps the first backlog; Wine passes
+  // the call on to Linux.)
+  ::listen(state.listeningSocket, SOMAXCONN);
   state.port = static_cast<uint16_t>(bound);
   state.catalogue =
       generateCatalogue({options.seed, options.itemCount, options.keyCount, options.refusedKeyCount,
@@ -415,17 +444,22 @@ SimServer::SimServer(SimOptions options) : state_(std::make_unique<State>(option
                        options.troubleShare, options.refusedKeyAnswer, options.seed,
                        options.descriptionKb, state.baseUrlOf()});
   state.addRoutes();
-  state.listener = std::thread([&state] { state.server.listen_after_bind(); });
+  state.listener = std::thread([&state] {
+    state.server.listen_after_bind();
+    state.noteUnderStopMutex(&State::listenerEnded);
+  });
 }
 
 SimServer::~SimServer() {
+  State& state = *state_;
   {
-    std::lock_guard lock(state_->stopMutex);
-    state_->stopping = true;
+    std::unique_lock lock(state.stopMutex);
+    state.stopping = true;
+    state.stopSignal.notify_all();
+    state.stopSignal.wait(lock, [&state] { return state.acceptLoopRuns || state.listenerEnded; });
   }
-  state_->stopSignal.notify_all();
-  state_->server.stop();
-  state_->listener.join();
+  state.server.stop();
+  state.listener.join();
 }
 
 uint16_t SimServer::port() const { return state_->port; }

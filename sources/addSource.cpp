@@ -69,30 +69,16 @@ std::string itemPagePrice(std::string_view page) {
 bool addSingleItem(std::string_view address, const ServiceConfig& services, ListHost& host) {
   const PageText fetched = fetchPageText(address, services);
   if (reportUnusablePage(fetched, address, {}, host)) return false;
-  const std::string& page = fetched.text;
-  std::string id = textBetween(page, "itemId:\"", "\",");
-  std::string title;
-  if (!trimBlanks(id).empty()) title = textBetween(page, "<title>", "</title>");
-  if (trimBlanks(title).empty()) {
+  std::optional<ItemListRow> row = itemPageRow(fetched.text, address);
+  if (!row) {
     logMessage(host, "  地址输入不正确，未识别到宝贝！\r\n");
     return false;
   }
-  const RowsAdded added =
-      host.appendRows({{.title = withoutSiteSuffix(decodeCharacterReferences(title)),
-                        .price = itemPagePrice(page),
-                        .link = std::string(address),
-                        .id = std::move(id)}});
+  const RowsAdded added = host.appendRows({std::move(*row)});
   if (added.duplicatesSkipped > 0) {
     host.log(logLine(duplicatesSkippedMessage(added.duplicatesSkipped)));
   }
   return true;
-}
-
-// The last page number the pager shows ("current/last"), as text.
-std::string lastPageText(std::string_view page) {
-  std::string pager = textBetween(page, "<span class=\"page-info\">", "</span>");
-  if (pager.empty()) pager = textBetween(page, "<b class=\"ui-page-s-len\">", "</b>");
-  return textAfterLast(pager, "/");
 }
 
 void logGoodsCount(std::string_view page, ListHost& host) {
@@ -118,7 +104,7 @@ void logPageRange(std::string_view pages, ListHost& host) {
 bool crawlFromFirstPage(std::string_view firstPage, SourceMode mode, CrawlSettings settings,
                         ListHost& host, ListingCrawl& crawl) {
   logGoodsCount(firstPage, host);
-  const std::string pages = lastPageText(firstPage);
+  const std::string pages = pagerLastPage(firstPage);
   const double pageCount = readNumber(pages);
   if (!(std::fabs(pageCount) > 1e-7)) {
     logNoItems(mode, host);
@@ -186,6 +172,23 @@ std::string queryParameter(std::string_view address, std::string_view marker) {
 }
 
 }  // namespace
+
+std::optional<ItemListRow> itemPageRow(std::string_view page, std::string_view address) {
+  std::string id = textBetween(page, "itemId:\"", "\",");
+  if (trimBlanks(id).empty()) return std::nullopt;
+  const std::string title = textBetween(page, "<title>", "</title>");
+  if (trimBlanks(title).empty()) return std::nullopt;
+  return ItemListRow{.title = withoutSiteSuffix(decodeCharacterReferences(title)),
+                     .price = itemPagePrice(page),
+                     .link = std::string(address),
+                     .id = std::move(id)};
+}
+
+std::string pagerLastPage(std::string_view page) {
+  std::string pager = textBetween(page, "<span class=\"page-info\">", "</span>");
+  if (pager.empty()) pager = textBetween(page, "<b class=\"ui-page-s-len\">", "</b>");
+  return textAfterLast(pager, "/");
+}
 
 ListCategory classifyListAddress(std::string_view address) {
   ListCategory category;

@@ -6,6 +6,7 @@
 // the request time limit), so a window calls it off its UI thread. The other
 // functions are pure. Everything here is thread-safe.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,17 @@
 #include "sources/SourceMode.h"
 
 namespace shopmover {
+
+// The row of the item page `page` found at `address`: the id its script
+// states (itemId:"…"), its title without the site's name and with its
+// character references decoded, the price its script states when that is a
+// plain decimal number, and `address` as the link. Nothing when the page
+// names no id or no title.
+std::optional<ItemListRow> itemPageRow(std::string_view page, std::string_view address);
+
+// The last page number a listing page's pager shows ("current/last"), as
+// written; empty when it shows none.
+std::string pagerLastPage(std::string_view page);
 
 // How a category listing address names its listing.
 struct ListCategory {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 #include "net/ServiceConfig.h"
@@ -105,9 +106,12 @@ std::string undoScriptEscapes(std::string_view text) {
   return out;
 }
 
-// A page number read off the pager, 0 when there is none.
+// A page number read off the pager, 0 when there is none. Read as atof
+// reads it, "nan" is a number too, but no page.
 int pageNumber(std::string_view text) {
-  return static_cast<int>(std::clamp(readNumber(text), 0.0, double{INT_MAX}));
+  const double number = readNumber(text);
+  if (std::isnan(number)) return 0;
+  return static_cast<int>(std::clamp(number, 0.0, double{INT_MAX}));
 }
 
 bool isNumber(std::string_view text) {

@@ -12,6 +12,7 @@ namespace shopmover {
 namespace {
 
 bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+bool isTrailByte(unsigned char byte) { return byte >= 0x40; }
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -113,7 +114,10 @@ std::string_view trimWith(std::string_view text, Trimmed trimmed) {
 std::string gbk(std::string_view utf8) { return utf8ToGbk(utf8); }
 
 size_t charLengthAt(std::string_view text, size_t pos) {
-  if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos]))) return 2;
+  if (pos + 1 < text.size() && isLeadByte(static_cast<unsigned char>(text[pos])) &&
+      isTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+    return 2;
+  }
   return 1;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The GBK text toolkit: every find, replace, trim and split of the program
 // goes through here. Texts are GBK bytes; a double-byte character (lead byte
-// 0x81..0xFE followed by one more byte) is one unit, so a search never
-// matches from its trail byte, where "\" and "|" may stand. A text ending in
-// half a character is handled: the dangling lead byte counts as one unit.
+// 0x81..0xFE followed by a trail byte 0x40..0xFF) is one unit, so a search
+// never matches from its trail byte, where "\" and "|" may stand. A lead
+// byte followed by anything else (ASCII below 0x40, such as "&", "<" or a
+// quote) stands alone, as the code page converter reads it; so does a lead
+// byte dangling at the end of a text.
 // Positions are 0-based byte offsets; npos means "not found".
 // All functions are pure and thread-safe.
 

@@ -253,10 +253,10 @@ std::string identityDifference(const RunIdentity& recorded, const RunIdentity& c
     return gbk("宝贝列表与上次采集时不同（上次 " + formatInteger(recorded.itemIds.size()) +
                " 个宝贝，现在 " + formatInteger(current.itemIds.size()) + " 个）");
   }
-  for (const auto& [name, value] : current.options) {
-    const auto same = [&](const auto& option) { return option == std::pair{name, value}; };
-    if (std::none_of(recorded.options.begin(), recorded.options.end(), same)) {
-      return gbk("选项“" + std::string(optionCaption(name)) + "”与上次采集时不同");
+  for (const auto& option : current.options) {
+    if (std::find(recorded.options.begin(), recorded.options.end(), option) ==
+        recorded.options.end()) {
+      return gbk("选项“" + std::string(optionCaption(option.first)) + "”与上次采集时不同");
     }
   }
   if (recorded.options.size() != current.options.size()) return gbk("选项与上次采集时不同");

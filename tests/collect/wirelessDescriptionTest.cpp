@@ -72,6 +72,15 @@ TEST(WirelessDescription, GivesAStoredPictureByTheAddressItsReferenceReplaced) {
                 "<img>HTTP://img.example/b.png?w=1&amp;h=2</img></wapDesc>"));
 }
 
+// A description byte that starts a double-byte character without one to
+// end it leaves the "<", "&" and ">" after it to be written as references:
+// the XML stays whole.
+TEST(WirelessDescription, AStrayLeadByteHidesNoMarkupCharacter) {
+  EXPECT_EQ(wirelessDescription("\xCD<", {}), "<wapDesc><txt>\xCD&lt;</txt></wapDesc>");
+  EXPECT_EQ(wirelessDescription("<p>\xE5&x\xE5></p>", {}),
+            "<wapDesc><txt>\xE5&amp;x\xE5&gt;</txt></wapDesc>");
+}
+
 TEST(WirelessDescription, TakesADescriptionOf200KilobytesWhole) {
   std::string description;
   std::string expected = "<wapDesc>";

@@ -10,10 +10,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <iostream>
 #include <optional>
 #include <thread>
 
+#include "platform/atomicFile.h"
 #include "platform/fileLock.h"
 #include "platform/syncedAppendFile.h"
 #include "tests/support/childProcess.h"
@@ -30,17 +31,28 @@ using namespace std::chrono_literals;
 // lock holder of TheLockOfAKilledProcessIsTakenOver.
 constexpr const char* kHolderVariable = "SHOPMOVER_TEST_LOCK_HOLDER";
 
-// Where the holder answers whether it took the lock.
-fs::path answerFile(const fs::path& lockFile) { return lockFile.string() + ".answer"; }
+// The holder's answers, each a line of its own on its standard output, read
+// there rather than from a file the holder renames into place: the rename
+// keeps the file open a moment after it appears, and Windows refuses a reader
+// that opens it then, which read as an empty answer.
+constexpr std::string_view kTakenLine = "lock taken\n";
+constexpr std::string_view kRefusedLine = "lock refused\n";
 
 // The holder's part: takes the lock, answers, and waits to be killed.
 [[noreturn]] void holdLockUntilKilled(const fs::path& lockFile) {
   FileLock lock;
   const bool taken = lock.take(lockFile, nullptr) == LockOutcome::taken;
-  const fs::path written = answerFile(lockFile).string() + ".part";
-  std::ofstream(written) << (taken ? "taken" : "refused");
-  fs::rename(written, answerFile(lockFile));
+  std::cout << (taken ? kTakenLine : kRefusedLine) << std::flush;
   for (;;) std::this_thread::sleep_for(1s);
+}
+
+// The holder's output once it holds its answer; nothing before.
+std::optional<std::string> answeredOutput(const fs::path& out) {
+  std::string text;
+  if (!readWholeFile(out, text)) return std::nullopt;
+  const bool answered =
+      text.find(kTakenLine) != std::string::npos || text.find(kRefusedLine) != std::string::npos;
+  return answered ? std::optional(text) : std::nullopt;
 }
 
 class LockAndAppendTest : public ::testing::Test {
@@ -70,16 +82,16 @@ TEST_F(LockAndAppendTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
 
 TEST_F(LockAndAppendTest, TheLockOfAKilledProcessIsTakenOver) {
   if (const char* lockFile = std::getenv(kHolderVariable)) holdLockUntilKilled(lockFile);
+  const fs::path holderOut = folder_ / "holder.out";
   ChildProcess holder(thisExecutable(),
-                      {"--gtest_filter=LockAndAppendTest.TheLockOfAKilledProcessIsTakenOver"}, {},
-                      {}, {{kHolderVariable, file_.string()}});
+                      {"--gtest_filter=LockAndAppendTest.TheLockOfAKilledProcessIsTakenOver"},
+                      holderOut, {}, {{kHolderVariable, file_.string()}});
   ASSERT_TRUE(holder.started());
-  while (!fs::exists(answerFile(file_))) {
+  std::optional<std::string> answer;
+  while (!(answer = answeredOutput(holderOut))) {
     ASSERT_EQ(holder.waitFor(1ms), std::nullopt) << "the holder ended without answering";
   }
-  std::string answer;
-  std::ifstream(answerFile(file_)) >> answer;
-  ASSERT_EQ(answer, "taken");
+  ASSERT_NE(answer->find(kTakenLine), std::string::npos) << *answer;
   FileLock mine;
   EXPECT_EQ(mine.take(file_, nullptr), LockOutcome::heldElsewhere);
   holder.kill();

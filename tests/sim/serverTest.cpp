@@ -93,6 +93,21 @@ TEST(SimServer, ServesPresetKeysAndRecordsEveryRequest) {
                 "\r\nhelp_page=http://127.0.0.1:" + port + "/help.htm\r\ntime_limit=3\r\n");
 }
 
+// A server destroyed before its listening thread has reached the accept loop
+// still stops: the destructor returns and the port no longer answers.
+TEST(SimServer, StopsWhenDestroyedRightAfterItStarts) {
+  for (int start = 0; start < 20; ++start) {
+    uint16_t port = 0;
+    {
+      SimServer server(SimOptions{.itemCount = 1});
+      port = server.port();
+    }
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(2, 0);
+    EXPECT_FALSE(client.Get("/app3.xml")) << "start " << start;
+  }
+}
+
 TEST(SimFaults, DroppedAndTruncatedRepliesNeverArriveWholeButPresetKeysAlwaysDo) {
   for (bool drop : {true, false}) {
     SimOptions options;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,9 @@ TEST(GridAnswer, PagerAndEmptyResultAreRead) {
       {"count and next link", pager("1/80", nextTo + "2#anchor\">&gt;</a>"), 80, 2, false},
       {"count 1/0", pager("1/0", ""), 0, 0, false},
       {"count without a slash", pager("80", ""), 0, 0, false},
+      {"count and next page that are no numbers", pager("1/nan", nextTo + "nan\">&gt;</a>"), 0, 0,
+       false},
+      {"count past any page", pager("1/1e300", ""), INT_MAX, 0, false},
       {"next link only", "<p class=\"ui-page-s\">" + nextTo + "7\">&gt;</a></p>", 0, 7, false},
       {"next link to no page", "<a class=\"ui-page-s-next\" href=\"javascript:;\">&gt;</a>", 0, 0,
        false},

@@ -81,6 +81,10 @@ TEST(GbkTextTest, FindsOnlyAtCharacterBoundaries) {
       {"abc", "x", 5, npos},
       {gbk("中文中文"), gbk("文"), 4, 6},
       {"\xB5", "\xB5", 0, 0},  // a dangling lead byte is one unit
+      // A lead byte before a byte no pair ends in stands alone, as the code
+      // page converter reads it: the "<" and "&" after it are found.
+      {"\xCD<", "<", 0, 1},
+      {"\xE5&&gt;", "&", 0, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(findText(c.text, c.needle, c.from), c.expected) << c.needle;
