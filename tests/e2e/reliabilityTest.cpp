@@ -57,7 +57,9 @@ TEST(Reliability, RunThroughDroppedAndStalledRequestsLeavesAWholePackage) {
         return containsText(line, gbk("ID：") + row.id) &&
                containsText(line, gbk("没有可用的主图"));
       });
-      if (!noMainPicture) EXPECT_EQ(requestsPerItem[row.id], 4) << row.id;
+      if (!noMainPicture) {
+        EXPECT_EQ(requestsPerItem[row.id], 4) << row.id;
+      }
     }
   }
 
