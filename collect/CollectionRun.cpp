@@ -202,6 +202,9 @@ struct CollectionRunState {
     journal.close();
     std::error_code ignored;
     if (end == JournalEnd::remove) std::filesystem::remove(location.journal.path, ignored);
+    // A run that ends without its package leaves no empty picture folder
+    // (remove takes a folder only when nothing is in it).
+    if (end == JournalEnd::keep) std::filesystem::remove(location.pictureFolder.path, ignored);
     journalLock.release();
   }
 
@@ -428,8 +431,6 @@ class Worker final : public PictureWorker, public GatewayWorker {
       error = gbk("没有采集到任何宝贝");
       failureReasons = failureReasonCounts(failedItems);
       keptAt = run_.location.journal.text;
-      std::error_code ignored;
-      std::filesystem::remove(run_.location.pictureFolder.path, ignored);  // only when empty
       log(gbk(" ") + error + gbk("：") + failureReasons + gbk("，数据包没有写入\r\n"));
     } else if (!run_.journalFailed) {
       log(gbk(" 线程：" + formatInteger(number_) + " 第：" + formatInteger(currentRow_) + "/" +

@@ -180,6 +180,8 @@ TEST_F(GatewayAnswersTest, WhenNoKeyIsAcceptedTheRunStopsAndKeepsItsJournal) {
       << gbkToUtf8(lines.back());
   EXPECT_TRUE(fs::exists(pathFromGbk(packagePath() + ".journal")));
   EXPECT_FALSE(fs::exists(pathFromGbk(packagePath())));
+  EXPECT_FALSE(fs::exists(pathFromGbk(packagePath()).replace_extension()))
+      << "no empty picture folder";
   expectNoKeyNamed(lines);
 }
 
