@@ -6,8 +6,6 @@
 // the package is written grows with the store.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/commandLineChild.h"
 #include "itemlist/listFile.h"
 #include "platform/atomicFile.h"
 #include "sim/SimServer.h"
@@ -87,25 +86,11 @@ void BM_CollectRunPeakMemory(benchmark::State& state) {
 
   for (auto _ : state) {
     std::filesystem::remove_all(home / "out");
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {SHOPMOVER_CLI, "--home", homeText.c_str(), "collect", "--list",
-                          list.c_str(),  "--out",  package.c_str(),  nullptr};
-    const auto started = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int status = -1;
-    rusage usage{};
-    if (posix_spawn(&child, SHOPMOVER_CLI, &quiet, nullptr, const_cast<char**>(argv), environ) !=
-            0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the command line run failed");
-    }
-    posix_spawn_file_actions_destroy(&quiet);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const bench::ChildRun run = bench::runCommandLine(
+        {"--home", homeText.c_str(), "collect", "--list", list.c_str(), "--out", package.c_str()});
+    if (!run.succeeded) state.SkipWithError("the command line run failed");
+    const double seconds = run.wallSeconds;
+    const rusage& usage = run.usage;
     state.SetIterationTime(seconds);
     state.counters["peak_rss_MiB"] = double(usage.ru_maxrss) / 1024;
     state.counters["package_MiB"] = double(std::filesystem::file_size(package)) / (1024 * 1024);

@@ -6,20 +6,16 @@
 // add, nothing that grows with the list.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
+#include "bench/commandLineChild.h"
 #include "itemlist/listFile.h"
 #include "platform/atomicFile.h"
 #include "sim/SimServer.h"
-
-extern char** environ;
 
 namespace shopmover {
 namespace {
@@ -46,25 +42,12 @@ void BM_ListWholeStore(benchmark::State& state) {
   const std::string store = sim.storeAddress();
 
   for (auto _ : state) {
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {SHOPMOVER_CLI, "--home",      homeText.c_str(), "list",       "--mode",
-                          "store",       store.c_str(), "--out",          list.c_str(), nullptr};
-    const auto started = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int status = -1;
-    rusage usage{};
-    if (posix_spawn(&child, SHOPMOVER_CLI, &quiet, nullptr, const_cast<char**>(argv), environ) !=
-            0 ||
-        wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the list command failed");
-    }
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    posix_spawn_file_actions_destroy(&quiet);
+    const bench::ChildRun run =
+        bench::runCommandLine({"--home", homeText.c_str(), "list", "--mode", "store", store.c_str(),
+                               "--out", list.c_str()});
+    if (!run.succeeded) state.SkipWithError("the list command failed");
+    const double wall = run.wallSeconds;
+    const rusage& usage = run.usage;
     const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     const std::optional<std::vector<ItemListRow>> rows = readListFile(list);
     if (!rows || static_cast<int>(rows->size()) != items) {

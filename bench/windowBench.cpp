@@ -9,9 +9,6 @@
 // window_over_direct_host is the window's own cost.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -23,6 +20,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
+#include "bench/commandLineChild.h"
 #include "bench/offscreenApplication.h"
 #include "collect/RunEndSignal.h"
 #include "collect/presetKeys.h"
@@ -32,8 +30,6 @@
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
 #include "sim/SimServer.h"
-
-extern char** environ;
 
 namespace shopmover {
 namespace {
@@ -86,23 +82,10 @@ void BM_CommandLineRun(benchmark::State& state) {
   const std::string package = (shared.folder / "cli" / "pack.csv").string();
   for (auto _ : state) {
     std::filesystem::remove_all(shared.folder / "cli");
-    // The lines the command prints go where a terminal would take them.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {SHOPMOVER_CLI, "--home", home.c_str(),    "collect", "--list",
-                          list.c_str(),  "--out",  package.c_str(), nullptr};
-    const auto started = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawn(&child, SHOPMOVER_CLI, &quiet, nullptr, const_cast<char**>(argv), environ) !=
-            0 ||
-        waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("the command line run failed");
-    }
-    commandLineSeconds = secondsSince(started);
-    posix_spawn_file_actions_destroy(&quiet);
+    const bench::ChildRun run = bench::runCommandLine(
+        {"--home", home.c_str(), "collect", "--list", list.c_str(), "--out", package.c_str()});
+    if (!run.succeeded) state.SkipWithError("the command line run failed");
+    commandLineSeconds = run.wallSeconds;
     state.SetIterationTime(commandLineSeconds);
     state.counters["wall_s"] = commandLineSeconds;
   }
