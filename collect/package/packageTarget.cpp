@@ -1,5 +1,6 @@
 #include "collect/package/packageTarget.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -50,6 +51,19 @@ std::error_code makeFolder(const fs::path& folder) {
   if (error) return error;
   if (!fs::is_directory(folder, error)) return std::make_error_code(std::errc::not_a_directory);
   return {};
+}
+
+// `baseName` without the "-重试N" a retry package's name ends in, so that a
+// retry of a retry is numbered on beside the first package, not nested in it.
+// "-" never ends a GBK pair, so the marker found is the marker meant.
+std::string_view withoutRetryNumber(std::string_view baseName) {
+  const std::string marker = gbk("-重试");
+  const size_t at = baseName.rfind(marker);
+  if (at == std::string_view::npos) return baseName;
+  const std::string_view number = baseName.substr(at + marker.size());
+  const bool numbered = !number.empty() && std::all_of(number.begin(), number.end(),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+  return numbered ? baseName.substr(0, at) : baseName;
 }
 
 }  // namespace
@@ -111,7 +125,8 @@ std::string retryPackagePath(const PackageLocation& location) {
   // What follows the base name: the extension, ".csv" as a rule.
   const std::string rest = package.substr(split.dir.size() + split.baseName.size());
   for (long long number = 1;; ++number) {
-    const std::string retry = split.dir + split.baseName + gbk("-重试") + formatInteger(number);
+    const std::string retry = split.dir + std::string(withoutRetryNumber(split.baseName)) +
+                              gbk("-重试") + formatInteger(number);
     std::error_code ignored;
     if (!fs::exists(pathFromGbk(retry + rest), ignored) &&
         !fs::exists(pathFromGbk(retry), ignored)) {

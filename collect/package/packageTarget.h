@@ -41,7 +41,8 @@ bool replacesPackage(const PackageLocation& location, JournalChoice choice);
 // Where the failed items of the package at `location` are collected when its
 // journal cannot take them up: a new package beside it, "shop-重试1.csv",
 // "shop-重试2.csv", …, the first whose file and picture folder are both
-// missing (GBK).
+// missing (GBK). A retry package's own retries are numbered on beside the
+// first package: "shop-重试1.csv" leads to "shop-重试2.csv".
 std::string retryPackagePath(const PackageLocation& location);
 
 }  // namespace shopmover

@@ -104,6 +104,11 @@ TEST_F(PackageTargetTest, FailedItemsThatCannotBeRetriedGoToTheFirstFreeRetryPac
       {"both taken", "shop.csv", {"shop-重试1.csv", "shop-重试2/"}, "shop-重试3.csv"},
       {"a name with more dots", "shop.v2.csv", {}, "shop-重试1.v2.csv"},
       {"a Chinese name", "店铺.csv", {"店铺-重试1.csv"}, "店铺-重试2.csv"},
+      {"a retry's own package",
+       "shop-重试1.csv",
+       {"shop-重试1.csv", "shop-重试1/"},
+       "shop-重试2.csv"},
+      {"a name that only looks like one", "shop-重试a.csv", {}, "shop-重试a-重试1.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
