@@ -54,6 +54,24 @@ class UrlRecorder : public QObject {
   void open(const QUrl& url) { opened.append(url); }
 };
 
+// A store slow enough that a run of twenty items is still under way when
+// the test reaches for its buttons.
+sim::SimOptions slowStore() {
+  sim::SimOptions slow;
+  slow.latencyMs = 40;
+  return slow;
+}
+
+// Lists twenty of the store's items and starts their run into pack.csv,
+// whose path it returns.
+std::filesystem::path startRunOfTwentyItems(PageFixture& fixture) {
+  fixture.page.listModel()->replaceRows(fixture.storeRows(20));
+  const std::filesystem::path package = fixture.file("pack.csv");
+  fixture.page.setPackagePath(package.string());
+  click(fixture.page.startButton());
+  return package;
+}
+
 }  // namespace
 
 class CollectPageTest : public QObject {
@@ -689,12 +707,8 @@ class CollectPageTest : public QObject {
   }
 
   void pauseAndContinueSwapTheCaption() {
-    sim::SimOptions slow;
-    slow.latencyMs = 40;
-    PageFixture fixture(slow);
-    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
-    fixture.page.setPackagePath(fixture.file("pack.csv").string());
-    click(fixture.page.startButton());
+    PageFixture fixture(slowStore());
+    startRunOfTwentyItems(fixture);
 
     click(fixture.page.pauseButton());
     QCOMPARE(fixture.page.pauseButton()->text(), QStringLiteral("继续"));
@@ -713,13 +727,8 @@ class CollectPageTest : public QObject {
   }
 
   void stopEndsTheRunAtOnceWithoutPackageOrCompletion() {
-    sim::SimOptions slow;
-    slow.latencyMs = 40;
-    PageFixture fixture(slow);
-    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
-    const std::filesystem::path package = fixture.file("pack.csv");
-    fixture.page.setPackagePath(package.string());
-    click(fixture.page.startButton());
+    PageFixture fixture(slowStore());
+    const std::filesystem::path package = startRunOfTwentyItems(fixture);
     QTRY_VERIFY(fixture.page.runProgress()->value() >= 1);
 
     click(fixture.page.stopButton());
@@ -740,13 +749,8 @@ class CollectPageTest : public QObject {
   }
 
   void stoppedRunTakenUpWithContinueWritesTheWholePackage() {
-    sim::SimOptions slow;
-    slow.latencyMs = 40;
-    PageFixture fixture(slow);
-    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
-    const std::filesystem::path package = fixture.file("pack.csv");
-    fixture.page.setPackagePath(package.string());
-    click(fixture.page.startButton());
+    PageFixture fixture(slowStore());
+    const std::filesystem::path package = startRunOfTwentyItems(fixture);
     QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
     click(fixture.page.stopButton());
     QVERIFY(!std::filesystem::exists(package));
@@ -807,13 +811,8 @@ class CollectPageTest : public QObject {
   }
 
   void nextStartOffersTheUnfinishedRunOfTheLastPackage() {
-    sim::SimOptions slow;
-    slow.latencyMs = 40;
-    PageFixture fixture(slow);
-    fixture.page.listModel()->replaceRows(fixture.storeRows(20));
-    const std::filesystem::path package = fixture.file("pack.csv");
-    fixture.page.setPackagePath(package.string());
-    click(fixture.page.startButton());
+    PageFixture fixture(slowStore());
+    const std::filesystem::path package = startRunOfTwentyItems(fixture);
     QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
     click(fixture.page.stopButton());
     fixture.page.keepListNow();
