@@ -19,6 +19,7 @@
 #include "collect/package/failedItems.h"
 #include "collect/package/packageTarget.h"
 #include "collect/package/packageWriter.h"
+#include "collect/pictures/longReferences.h"
 #include "collect/pictures/pictureFetch.h"
 #include "collect/pictures/pictureFolder.h"
 #include "collect/pictures/pictureNames.h"
@@ -586,6 +587,11 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
                   run->journalLock, run->journal);
   if (!opening.refusal.empty()) return {false, opening.refusal};
   logFile_.keepFor(location, opening.resumed);
+  // The run goes on: the seller may choose to move the package afterwards.
+  if (const std::string warning = longReferenceWarning(location.pictureFolder.text, plan.items);
+      !warning.empty()) {
+    host_.log(logLine(warning));
+  }
   run->items = std::move(plan.items);
   takeOverRecords(*run, opening);
   run->journalWriter.emplace(run->journal, [state = run.get()](const std::string& reason) {

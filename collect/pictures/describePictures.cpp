@@ -2,7 +2,6 @@
 #include <system_error>
 #include <vector>
 
-#include "collect/package/packagePath.h"
 #include "collect/pictures/pictureNames.h"
 #include "collect/pictures/pictures.h"
 #include "platform/runDirectory.h"
@@ -62,9 +61,7 @@ class DescriptionRun {
     for (int k = 1; k <= matchCount_; ++k) {
       addresses.push_back({matcher.subMatch(k, 1) + "//", matcher.subMatch(k, 2)});
     }
-    folder_ = job_.pictureFolder;
-    const std::string folderName = descriptionFolderName(item_.title);
-    if (!folderName.empty()) folder_ += std::string(pathSeparator()) + folderName;
+    folder_ = descriptionPictureFolder(job_.pictureFolder, item_.title);
     std::error_code ignored;
     std::filesystem::create_directory(pathFromGbk(folder_), ignored);
     for (int k = 1; k <= matchCount_; ++k) storePicture(k, addresses[k - 1]);
@@ -96,8 +93,7 @@ class DescriptionRun {
       const std::string bytes = job_.worker.fetchPicture(storingAddress);
       if (bytes.empty()) return false;
       const std::string type = pictureType(typeSource.empty() ? bytes : typeSource);
-      const std::string file =
-          folder_ + std::string(pathSeparator()) + md5Short(address) + "." + type;
+      const std::string file = descriptionPictureFile(folder_, address, type);
       // An item of the same title, in this run or an older package, may have
       // stored the same picture there.
       std::error_code ignored;

@@ -94,6 +94,23 @@ std::string descriptionFolderName(std::string_view title) {
   return name;
 }
 
+std::string descriptionPictureFolder(std::string_view pictureFolder, std::string_view title) {
+  std::string folder(pictureFolder);
+  const std::string name = descriptionFolderName(title);
+  if (!name.empty()) folder += std::string(pathSeparator()) + name;
+  return folder;
+}
+
+std::string descriptionPictureFile(std::string_view folder, std::string_view address,
+                                   std::string_view type) {
+  std::string file(folder);
+  file += pathSeparator();
+  file += md5Short(address);
+  file += '.';
+  file += type;
+  return file;
+}
+
 std::string PictureNamer::nextName(std::string_view title, std::string_view itemId) {
   std::string hashed = millisecondStamp();
   hashed += title;

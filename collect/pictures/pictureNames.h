@@ -37,6 +37,16 @@ std::string percentEncodeEveryByte(std::string_view text);
 // name Windows keeps for a device (see isReservedDeviceName) gets a "_" after it.
 std::string descriptionFolderName(std::string_view title);
 
+// The folder an item's description pictures go to: the item's description
+// folder inside `pictureFolder` (GBK), or the picture folder itself when the
+// title leaves no name.
+std::string descriptionPictureFolder(std::string_view pictureFolder, std::string_view title);
+
+// The file a description picture from `address` of type `type` is stored
+// in, inside its item's description picture `folder`.
+std::string descriptionPictureFile(std::string_view folder, std::string_view address,
+                                   std::string_view type);
+
 // Names the main and property pictures of one run: 32 lower-case hex digits
 // of md5Hex(millisecondStamp + title + item id + serial). The serial, unique
 // within the run, keeps two pictures named in the same millisecond apart.
