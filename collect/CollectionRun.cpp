@@ -587,10 +587,13 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
                   run->journalLock, run->journal);
   if (!opening.refusal.empty()) return {false, opening.refusal};
   logFile_.keepFor(location, opening.resumed);
-  // The run goes on: the seller may choose to move the package afterwards.
-  if (const std::string warning = longReferenceWarning(location.pictureFolder.text, plan.items);
-      !warning.empty()) {
-    host_.log(logLine(warning));
+  // Only downloaded description pictures get local references. The run
+  // goes on: the seller may move the package afterwards.
+  if (plan.settings.downloadDescPictures) {
+    if (const std::string warning = longReferenceWarning(location.pictureFolder.text, plan.items);
+        !warning.empty()) {
+      host_.log(logLine(warning));
+    }
   }
   run->items = std::move(plan.items);
   takeOverRecords(*run, opening);
