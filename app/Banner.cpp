@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "app/artwork.h"
+
 namespace shopmover {
 
 namespace {
@@ -25,10 +27,9 @@ Banner::Banner(QWidget* parent) : QWidget(parent), caption_(new QLabel(this)) {
   caption_->setFont(font);
 }
 
-void Banner::display(const QString& svgResource, const QString& caption) {
-  if (svgResource != picture_) {
-    picture_ = svgResource;
-    renderer_.load(svgResource);
+void Banner::display(const QString& picture, const QString& caption) {
+  if (picture != picture_) {
+    picture_ = picture;
     artwork_ = QPixmap();
     update();
   }
@@ -38,17 +39,16 @@ void Banner::display(const QString& svgResource, const QString& caption) {
 void Banner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0xfd, 0xee, 0xe3));
-  if (!renderer_.isValid()) return;
-  const qreal ratio = devicePixelRatioF();
-  const QSize natural = renderer_.defaultSize();
-  if (artwork_.isNull() || artwork_.devicePixelRatio() != ratio) {
-    artwork_ = QPixmap(natural * ratio);
-    artwork_.fill(Qt::transparent);
-    QPainter artworkPainter(&artwork_);
-    renderer_.render(&artworkPainter);
-    artworkPainter.end();
-    artwork_.setDevicePixelRatio(ratio);
+  if (picture_.isEmpty()) return;
+  if (artwork_.isNull() || artworkRatio_ != devicePixelRatioF()) {
+    artworkRatio_ = devicePixelRatioF();
+    artwork_ = artworkPixmap(picture_, artworkRatio_);
   }
+  const qreal ratio = artwork_.devicePixelRatio();
+  // Smoothing only where the screen's scaling lies between two renderings:
+  // it would blur the stretched paper and the ornament's half-pixel edges.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != artworkRatio_);
+  const QSize natural = artwork_.deviceIndependentSize().toSize();
   // The left edge and the ornament at the right keep their size; the plain
   // paper between them stretches with the window.
   const int paperLeft = kEdgeWidth;

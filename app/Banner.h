@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QString>
-#include <QSvgRenderer>
 #include <QWidget>
 
 namespace shopmover {
@@ -18,7 +17,8 @@ class Banner : public QWidget {
 
   explicit Banner(QWidget* parent = nullptr);
 
-  void display(const QString& svgResource, const QString& caption);
+  // Shows the picture named `picture` (see app/artwork.h) under `caption`.
+  void display(const QString& picture, const QString& caption);
   QString caption() const { return caption_->text(); }
   QString picture() const { return picture_; }
 
@@ -27,8 +27,8 @@ class Banner : public QWidget {
 
  private:
   QString picture_;
-  QSvgRenderer renderer_;
-  QPixmap artwork_;  // the picture at its own size, for the current pixel ratio
+  QPixmap artwork_;  // the picture's rendering for artworkRatio_
+  qreal artworkRatio_ = 0;
   QLabel* caption_;
 };
 

@@ -1,9 +1,10 @@
 #include "app/ExitConfirmation.h"
 
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include "app/artwork.h"
 
 namespace shopmover {
 
@@ -16,7 +17,7 @@ ExitConfirmation::ExitConfirmation(QWidget* parent)
   setModal(true);
 
   auto* icon = new QLabel(this);
-  icon->setPixmap(QIcon(QStringLiteral(":/shopmover/exitQuestion.svg")).pixmap(48, 48));
+  icon->setPixmap(artworkPixmap(QStringLiteral("exitQuestion"), devicePixelRatioF()));
   icon->setFixedSize(48, 48);
   auto* question = new QLabel(QStringLiteral("你是否确定退出程序！"), this);
   QFont font = question->font();

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "app/WindowPlacement.h"
+#include "app/artwork.h"
 #include "platform/memoryTrim.h"
 
 namespace shopmover {
@@ -54,7 +54,7 @@ constexpr int kConfigItem = 5;
 constexpr int kHelpItem = 6;
 constexpr int kSeparatorAfterItem = 5;
 
-QString bannerPicture(int item) { return QStringLiteral(":/shopmover/banner%1.svg").arg(item); }
+QString bannerPicture(int item) { return QStringLiteral("banner%1").arg(item); }
 
 }  // namespace
 
@@ -72,14 +72,13 @@ MainWindow::MainWindow(const QString& helpAddress, const std::filesystem::path& 
       helpPage_(new HelpPage) {
   setWindowTitle(
       QStringLiteral("店铺搬家助手 ShopMover %1").arg(QStringLiteral(SHOPMOVER_VERSION)));
-  setWindowIcon(QIcon(QStringLiteral(":/shopmover/appIcon.svg")));
+  setWindowIcon(artworkIcon(QStringLiteral("appIcon")));
 
   auto* central = new QWidget(this);
   toolBar_ = new ToolBar(central);
   toolBar_->setFixedHeight(kToolBarHostHeight);
   for (const ToolBarEntry& entry : kToolBarEntries) {
-    toolBar_->addItem(QString::fromUtf8(entry.caption),
-                      QStringLiteral(":/shopmover/%1.svg").arg(QLatin1String(entry.icon)));
+    toolBar_->addItem(QString::fromUtf8(entry.caption), QLatin1String(entry.icon));
   }
   toolBar_->addSeparatorAfter(kSeparatorAfterItem);
 

@@ -2,7 +2,8 @@
 
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
+
+#include "app/artwork.h"
 
 namespace shopmover {
 
@@ -12,7 +13,7 @@ namespace {
 class SplashPicture : public QWidget {
  public:
   SplashPicture(const QString& version, QWidget* parent)
-      : QWidget(parent), version_(version), renderer_(QStringLiteral(":/shopmover/splash.svg")) {
+      : QWidget(parent), version_(version) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
@@ -21,7 +22,8 @@ class SplashPicture : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    renderer_.render(&painter, QRectF(rect()));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), artworkPixmap(QStringLiteral("splash"), devicePixelRatioF()));
 
     QFont title = font();
     title.setPixelSize(30);
@@ -46,7 +48,6 @@ class SplashPicture : public QWidget {
 
  private:
   QString version_;
-  QSvgRenderer renderer_;
 };
 
 }  // namespace

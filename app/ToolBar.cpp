@@ -3,8 +3,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <algorithm>
+
+#include "app/artwork.h"
 
 namespace shopmover {
 
@@ -24,8 +25,8 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
 }
 
-void ToolBar::addItem(const QString& caption, const QString& svgResource) {
-  items_.push_back({caption, svgResource, {}});
+void ToolBar::addItem(const QString& caption, const QString& picture) {
+  items_.push_back({caption, picture, {}});
   iconPixelRatio_ = 0;
   if (selected_ == 0) selected_ = 1;
   update();
@@ -56,26 +57,16 @@ QSize ToolBar::sizeHint() const {
   return {itemRect(std::max(itemCount(), 1)).right() + kGap + 1, kItemHeight + 6};
 }
 
-void ToolBar::renderIconsFor(qreal pixelRatio) {
-  const int side = qRound(kIconSize * pixelRatio);
-  for (Item& item : items_) {
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer(item.svgResource).render(&painter, QRectF(0, 0, side, side));
-    painter.end();
-    pixmap.setDevicePixelRatio(pixelRatio);
-    item.icon = pixmap;
-  }
+void ToolBar::loadIconsFor(qreal pixelRatio) {
+  for (Item& item : items_) item.icon = artworkPixmap(item.picture, pixelRatio);
   iconPixelRatio_ = pixelRatio;
 }
 
 void ToolBar::paintEvent(QPaintEvent* event) {
-  if (iconPixelRatio_ != devicePixelRatioF()) renderIconsFor(devicePixelRatioF());
+  if (iconPixelRatio_ != devicePixelRatioF()) loadIconsFor(devicePixelRatioF());
   QPainter painter(this);
   painter.fillRect(event->rect(), kBackground);
-  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   for (int item = 1; item <= itemCount(); ++item) {
     if (itemRect(item).intersects(event->rect())) paintItem(painter, item);
   }

@@ -24,9 +24,9 @@ class ToolBar : public QWidget {
 
   explicit ToolBar(QWidget* parent = nullptr);
 
-  // Appends an item; `svgResource` is its picture. The first item added
-  // becomes the selected one.
-  void addItem(const QString& caption, const QString& svgResource);
+  // Appends an item; `picture` names its icon (see app/artwork.h). The first
+  // item added becomes the selected one.
+  void addItem(const QString& caption, const QString& picture);
   // A vertical rule in the gap after item `item` (1-based).
   void addSeparatorAfter(int item);
 
@@ -58,11 +58,11 @@ class ToolBar : public QWidget {
  private:
   struct Item {
     QString caption;
-    QString svgResource;
-    QPixmap icon;  // rendered for the current device pixel ratio
+    QString picture;
+    QPixmap icon;  // the picture's rendering for iconPixelRatio_
   };
 
-  void renderIconsFor(qreal pixelRatio);
+  void loadIconsFor(qreal pixelRatio);
   void setHovered(int item);
   void setPressed(int item);
   void repaintItem(int item);

@@ -13,6 +13,11 @@ get_filename_component(shopmover_source_dir "${CMAKE_CURRENT_LIST_DIR}/.." ABSOL
 set(SHOPMOVER_WINDOWS_DEPS "${shopmover_source_dir}/build/windows-deps/prefix"
     CACHE PATH "Where the cross-built dependencies are installed")
 
+# Programs the build runs on this machine (the artwork renderer), which
+# scripts/windows/deps builds with this machine's compiler and Qt.
+set(SHOPMOVER_HOST_TOOLS "${shopmover_source_dir}/build/windows-deps/host/bin"
+    CACHE PATH "Where the build machine's own tools for the cross build are installed")
+
 set(CMAKE_FIND_ROOT_PATH "${SHOPMOVER_WINDOWS_DEPS}" "${SHOPMOVER_WINDOWS_DEPS}/qt6"
     /usr/${mingw_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -84,7 +84,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->toolBar()->itemCount(), 7);
     QCOMPARE(window->toolBar()->selectedItem(), 1);
     QCOMPARE(pageTitle(*window), QStringLiteral("开始"));
-    QCOMPARE(window->banner()->picture(), QStringLiteral(":/shopmover/banner1.svg"));
+    QCOMPARE(window->banner()->picture(), QStringLiteral("banner1"));
     QCOMPARE(window->collectPage()->sourceMode(), SourceMode::none);
     QVERIFY(window->collectPage()->addressBox()->text().isEmpty());
     QCOMPARE(window->size(), QSize(703, 588));
@@ -144,7 +144,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(window->toolBar()->selectedItem(), item);
     QCOMPARE(pageTitle(*window), page);
     QCOMPARE(window->banner()->picture(),
-             QStringLiteral(":/shopmover/banner%1.svg").arg(bannerPicture));
+             QStringLiteral("banner%1").arg(bannerPicture));
     QCOMPARE(window->banner()->caption(), bannerText);
     QCOMPARE(window->collectPage()->addressCaption()->text(), addressCaption);
     // The prompt is a grey placeholder, never text in the box.
@@ -256,7 +256,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(confirmation->confirmButton()->text(), QStringLiteral("确 定"));
     // The page and banner of the store item stay while the question is asked.
     QCOMPARE(pageTitle(*window), QStringLiteral("采集"));
-    QCOMPARE(window->banner()->picture(), QStringLiteral(":/shopmover/banner4.svg"));
+    QCOMPARE(window->banner()->picture(), QStringLiteral("banner4"));
 
     QTest::mouseClick(confirmation->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(confirmation.isNull());
@@ -453,7 +453,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(window.get(), Qt::Key_F1);
     QCOMPARE(pageTitle(*window), QStringLiteral("帮助"));
     QCOMPARE(window->toolBar()->selectedItem(), 6);
-    QCOMPARE(window->banner()->picture(), QStringLiteral(":/shopmover/banner6.svg"));
+    QCOMPARE(window->banner()->picture(), QStringLiteral("banner6"));
   }
 
   void closingToTheTraySaysOnceThatTheProgramGoesOn() {
