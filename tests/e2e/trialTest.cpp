@@ -30,11 +30,11 @@ std::string fileText(const fs::path& file) {
 // The sim's standard output once it holds `lines` lines, waiting up to 20 s.
 std::string simOutput(const fs::path& outFile, size_t lines) {
   for (int tries = 0; tries < 200; ++tries) {
-    const std::string out = fileText(outFile);
+    const std::string out = redirectedText(fileText(outFile));
     if (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) >= lines) return out;
     std::this_thread::sleep_for(100ms);
   }
-  return fileText(outFile);
+  return redirectedText(fileText(outFile));
 }
 
 TEST(Trial, PastedSimLinesLetTheZipsServicesListAndCollectTheStore) {

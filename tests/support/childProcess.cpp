@@ -9,6 +9,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/windowsText.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -270,6 +272,17 @@ fs::path thisExecutable() { return fs::read_symlink("/proc/self/exe"); }
 
 #endif
 
+std::string redirectedText(std::string bytes) {
+#ifdef _WIN32
+  const std::string text = bytesFromWide(wideFromBytes(bytes, CP_ACP), CP_UTF8);
+  bytes.clear();
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (!(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) bytes += text[at];
+  }
+#endif
+  return bytes;
+}
+
 ProcessResult runProcess(const fs::path& program, const std::vector<std::string>& arguments,
                          const EnvironmentAdditions& environment) {
   const fs::path outFile = freshTemporaryFile(".out");
@@ -279,8 +292,8 @@ ProcessResult runProcess(const fs::path& program, const std::vector<std::string>
     ChildProcess child(program, arguments, outFile, errFile, environment);
     result.exitCode = child.wait();
   }
-  result.out = fileText(outFile);
-  result.err = fileText(errFile);
+  result.out = redirectedText(fileText(outFile));
+  result.err = redirectedText(fileText(errFile));
   std::error_code ignored;
   fs::remove(outFile, ignored);
   fs::remove(errFile, ignored);

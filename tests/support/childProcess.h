@@ -55,9 +55,14 @@ class ChildProcess {
 
 struct ProcessResult {
   int exitCode = -1;  // as ChildProcess::wait gives it
-  std::string out;    // standard output
-  std::string err;    // standard error
+  std::string out;    // standard output, as redirectedText reads it
+  std::string err;    // standard error, as redirectedText reads it
 };
+
+// What a program wrote to a redirected standard stream, as UTF-8 text with
+// LF line ends. On Windows such text comes in the system's code page (GBK
+// on a Chinese system) with CR LF line ends; elsewhere it is UTF-8 as is.
+std::string redirectedText(std::string bytes);
 
 // Runs `program` with `arguments` to its end.
 ProcessResult runProcess(const std::filesystem::path& program,
