@@ -22,6 +22,11 @@ std::string withLineFeeds(const std::string& text) {
 
 }  // namespace
 
+std::string utf8Argument(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
 CliResult runCli(const std::filesystem::path& home, const std::vector<std::string>& arguments) {
   CliResult result = runProcess(SHOPMOVER_CLI, withHome(home, arguments));
   if (kOnWindows) {

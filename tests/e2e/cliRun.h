@@ -12,6 +12,10 @@ namespace shopmover::e2e {
 
 using CliResult = ProcessResult;
 
+// A path as an argument: its UTF-8 text. (path::string() gives the system's
+// code page on Windows, which is not UTF-8.)
+std::string utf8Argument(const std::filesystem::path& path);
+
 // shopmover-cli --home `home` followed by `arguments`, run to its end. Line
 // ends in its output are LF, as the program writes them (the C runtime on
 // Windows turns them into CR LF on the way).
