@@ -56,13 +56,18 @@ constexpr int kResumedStoreItems = 100000;
 constexpr int kItemsBeforeKill = 60000;
 constexpr double kMegabyte = 1024 * 1024;
 
+// A run killed on its way and taken up again.
+struct Resumption {
+  bool samePackage = false;  // as the uninterrupted run's, but for the pictures' names
+  std::string account;       // how it went, for the table
+};
+
 struct Round {
   double listCpuUsPerItem = 0;
   double collectPeakMB = 0;
   double collectWallMsPerItem = 0;
   double packageWriteSeconds = 0;
-  std::string resumed;  // how the killed and resumed run ended; empty when none was made
-  bool resumedWhole = false;
+  std::optional<Resumption> resumption;
 };
 
 std::map<int, Round>& rounds() {
@@ -171,24 +176,24 @@ bool sameButPictureNames(const fs::path& first, const fs::path& second) {
 
 // A second collection of the store, killed once `kItemsBeforeKill` items are
 // recorded and taken up again, against the package `whole` of an
-// uninterrupted run to the same path. Returns how it went, for the table.
-std::string killAndResume(const Paths& paths, const fs::path& whole, bool& same) {
+// uninterrupted run to the same path.
+Resumption killAndResume(const Paths& paths, const fs::path& whole) {
   int done = 0;
   const bench::ChildRun killed = collect(paths, {}, [&done](std::string_view line) {
     return !itemDoneLine(line) || ++done < kItemsBeforeKill;
   });
-  if (!killed.killed) return "the run ended before it was killed";
+  if (!killed.killed) return {false, "the run ended before it was killed"};
   std::string takenUp;
   const bench::ChildRun resumed = collect(paths, {"--resume"}, [&takenUp](std::string_view line) {
     if (line.find("接着上次的采集") != std::string_view::npos) takenUp = line;
     return true;
   });
-  if (!resumed.succeeded) return "the resumed run failed";
-  same = sameButPictureNames(whole, paths.package);
+  if (!resumed.succeeded) return {false, "the resumed run failed"};
+  const bool same = sameButPictureNames(whole, paths.package);
   const size_t from = takenUp.find("从采集记录取回");
-  return "killed at " + std::to_string(done) + " done, " +
-         (from == std::string::npos ? std::string("resumed") : takenUp.substr(from)) +
-         (same ? "; package the same" : "; package DIFFERS");
+  return {same, "killed at " + std::to_string(done) + " done, " +
+                    (from == std::string::npos ? std::string("resumed") : takenUp.substr(from)) +
+                    (same ? "; package the same" : "; package DIFFERS")};
 }
 
 void BM_BigStore(benchmark::State& state) {
@@ -236,9 +241,9 @@ void BM_BigStore(benchmark::State& state) {
       const fs::path whole = paths.home / "whole.csv";
       fs::rename(paths.package, whole);
       fs::remove_all(paths.home / "out");
-      round.resumed = killAndResume(paths, whole, round.resumedWhole);
+      round.resumption = killAndResume(paths, whole);
       fs::remove(whole);
-      if (!round.resumedWhole) state.SkipWithError(round.resumed.c_str());
+      if (!round.resumption->samePackage) state.SkipWithError(round.resumption->account.c_str());
     }
   }
   rounds()[items] = round;
@@ -297,8 +302,9 @@ void BM_Goals(benchmark::State& state) {
                   round.collectPeakMB, round.collectWallMsPerItem, round.packageWriteSeconds);
     }
     for (const auto& [items, round] : rounds()) {
-      if (!round.resumed.empty())
-        std::printf("%d items, resumed: %s\n", items, round.resumed.c_str());
+      if (round.resumption) {
+        std::printf("%d items, resumed: %s\n", items, round.resumption->account.c_str());
+      }
     }
     if (windowMegabytes) std::printf("window with 100000 rows: %.1f MB\n", *windowMegabytes);
 
@@ -319,7 +325,8 @@ void BM_Goals(benchmark::State& state) {
         {"collect peak RSS at 100000 under 100 MB", big->second.collectPeakMB < 100},
         {"collect peak RSS at 100000 within 1.3x of at 1000", memoryRatio <= 1.3},
         {"window with 100000 rows under 150 MB", *windowMegabytes < 150},
-        {"killed and resumed run leaves the same package", big->second.resumedWhole},
+        {"killed and resumed run leaves the same package",
+         big->second.resumption && big->second.resumption->samePackage},
     };
     bool allMet = true;
     for (const Goal& goal : goals) {
