@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/childStore.h"
@@ -237,11 +238,14 @@ void BM_BigStore(benchmark::State& state) {
 
     if (items == kResumedStoreItems) {
       // The uninterrupted run's package stays, at a path of its own; the
-      // rest of its files would only fill the disk.
+      // rest of its files go while the next run works, as a folder of some
+      // 300,000 pictures takes minutes to remove.
       const fs::path whole = paths.home / "whole.csv";
       fs::rename(paths.package, whole);
-      fs::remove_all(paths.home / "out");
+      fs::rename(paths.home / "out", paths.home / "gone");
+      std::thread removal([gone = paths.home / "gone"] { fs::remove_all(gone); });
       round.resumption = killAndResume(paths, whole);
+      removal.join();
       fs::remove(whole);
       if (!round.resumption->samePackage) state.SkipWithError(round.resumption->account.c_str());
     }
