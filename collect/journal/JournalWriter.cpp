@@ -11,8 +11,10 @@ JournalWriter::~JournalWriter() { close(); }
 
 void JournalWriter::write(ItemOutcome outcome, Completion completion) {
   {
-    std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_);
+    taken_.wait(lock, [this] { return closing_ || queuedBytes_ < kMostWaitingBytes; });
     if (closing_) return;
+    queuedBytes_ += outcome.row.size();
     queue_.outcomes.push_back(std::move(outcome));
     queue_.completions.push_back(std::move(completion));
     ++handedInCount_;
@@ -33,6 +35,7 @@ void JournalWriter::close() {
       closing_ = true;
     }
     handedIn_.notify_one();
+    taken_.notify_all();
     thread_.join();
   });
 }
@@ -43,6 +46,8 @@ void JournalWriter::writeHandedIn() {
     handedIn_.wait(lock, [this] { return closing_ || !queue_.outcomes.empty(); });
     if (queue_.outcomes.empty()) return;
     const Batch batch = std::exchange(queue_, {});
+    queuedBytes_ = 0;
+    taken_.notify_all();
     lock.unlock();
     writeBatch(batch);
     lock.lock();

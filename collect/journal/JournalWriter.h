@@ -4,6 +4,10 @@
 // reaches the disk: a sync (on Windows a flush of the disk's write cache)
 // costs the workers nothing of the network's time.
 // Records handed in while a sync runs reach the disk together, with one sync.
+// Their room is bounded: while the records waiting for the writer's thread
+// hold kMostWaitingBytes, handing in another waits until the thread takes
+// them, so that a disk slower than the workers holds the workers up instead
+// of filling the memory with finished rows.
 //
 // An item counts as done only once its record is on the disk: the completion
 // handed in with a record (the counts and log lines that make the item done)
@@ -14,6 +18,7 @@
 // must not throw.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -30,14 +35,17 @@ class JournalWriter {
   using Completion = std::function<void(const ItemOutcome&)>;
   using FailureHandler = std::function<void(const std::string& reason)>;
 
+  // The bytes of package rows that may wait for the writer's thread.
+  static constexpr std::size_t kMostWaitingBytes = 1 << 20;
+
   // `journal` is open and outlives the writer.
   JournalWriter(RunJournal& journal, FailureHandler onFailure);
   ~JournalWriter();
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
-  // Hands in the record of a finished item and what makes it done. Once the
-  // writer is closed, records are dropped.
+  // Hands in the record of a finished item and what makes it done, once
+  // there is room for it. Once the writer is closed, records are dropped.
   void write(ItemOutcome outcome, Completion completion);
 
   // Returns once every record handed in before the call has been written, or
@@ -65,8 +73,10 @@ class JournalWriter {
 
   std::mutex lock_;
   std::condition_variable handedIn_;  // a record came, or the writer closes
+  std::condition_variable taken_;     // the waiting records were taken, or the writer closes
   std::condition_variable written_;   // a batch was written
   Batch queue_;
+  std::size_t queuedBytes_ = 0;  // of the rows in queue_
   std::uint64_t handedInCount_ = 0;
   std::uint64_t writtenCount_ = 0;
   bool closing_ = false;

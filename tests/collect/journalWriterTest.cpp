@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -119,6 +121,56 @@ TEST_F(JournalWriterTest, AFailedWriteIsReportedOnceAndCompletesNothing) {
   ASSERT_EQ(reasons.size(), 1u);
   EXPECT_FALSE(reasons.front().empty());
   EXPECT_EQ(readJournal(file_).records, std::vector{outcomeAt(1)});
+}
+
+// While the writer's thread is held (here by a completion that waits), the
+// records handed in meanwhile fill their room, and the next one waits for the
+// thread to take them, however many workers finish in the meantime.
+TEST_F(JournalWriterTest, HandingInWaitsWhileTheWaitingRecordsFillTheirRoom) {
+  constexpr int kRecordsThatFill = 4;
+  std::mutex gateLock;
+  std::condition_variable gateChanged;
+  bool writerHeld = false;
+  bool gateOpen = false;
+  JournalWriter writer(journal_, [](const std::string& reason) { ADD_FAILURE() << reason; });
+  writer.write(outcomeAt(1), [&](const ItemOutcome&) {
+    std::unique_lock lock(gateLock);
+    writerHeld = true;
+    gateChanged.notify_all();
+    gateChanged.wait(lock, [&] { return gateOpen; });
+  });
+  {
+    std::unique_lock lock(gateLock);
+    gateChanged.wait(lock, [&] { return writerHeld; });
+  }
+
+  std::atomic<int> handedIn{0};
+  std::thread worker([&] {
+    for (int position = 2; position <= kRecordsThatFill + 2; ++position) {
+      ItemOutcome outcome = outcomeAt(position);
+      outcome.row = std::string(JournalWriter::kMostWaitingBytes / kRecordsThatFill, 'x') + "\r\n";
+      writer.write(std::move(outcome), [](const ItemOutcome&) {});
+      ++handedIn;
+    }
+  });
+  // The room takes four records; the fifth is still waiting a while later
+  // (a busy machine can only make it wait longer).
+  for (int i = 0; i < 2000 && handedIn.load() < kRecordsThatFill; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(handedIn.load(), kRecordsThatFill);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(handedIn.load(), kRecordsThatFill);
+
+  {
+    std::lock_guard lock(gateLock);
+    gateOpen = true;
+  }
+  gateChanged.notify_all();
+  worker.join();
+  writer.waitUntilWritten();
+  EXPECT_EQ(handedIn.load(), kRecordsThatFill + 1);
+  EXPECT_EQ(readJournal(file_).records.size(), size_t(kRecordsThatFill + 2));
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ std::string utf8Argument(const std::filesystem::path& path);
 // Windows turns them into CR LF on the way).
 CliResult runCli(const std::filesystem::path& home, const std::vector<std::string>& arguments);
 
+// The same on a disk that fills up: no file the program writes may grow past
+// `capKib` KiB (a limit on the size of the process's files; not on
+// Windows, which has none). Its standard error reaches the result whole all
+// the same.
+CliResult runCliWithFileCap(const std::filesystem::path& home,
+                            const std::vector<std::string>& arguments, int capKib);
+
 // The same, started in the background with its standard error going to
 // `errFile` and its standard output nowhere.
 ChildProcess startCli(const std::filesystem::path& home, const std::vector<std::string>& arguments,

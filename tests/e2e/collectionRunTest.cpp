@@ -5,12 +5,14 @@
 #include <thread>
 
 #include "collect/CollectionRun.h"
+#include "collect/item/contentRules.h"
 #include "collect/journal/RunJournal.h"
 #include "itemlist/listFile.h"
 #include "net/curlGlobal.h"
 #include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "platform/runDirectory.h"
+#include "sim/heavyDescription.h"
 #include "simRun.h"
 #include "tests/support/testFolder.h"
 #include "text/gbkText.h"
@@ -370,6 +372,49 @@ TEST_F(CollectionRunTest, MissingPackageFolderIsMadeAtStart) {
   EXPECT_TRUE(completion.packageWritten);
   EXPECT_EQ(packageRows(folder_.path() / "new" / "shop.csv").size(), 2u);
   EXPECT_TRUE(fs::is_directory(folder_.path() / "new" / "shop"));
+}
+
+// The text of HTML, its tags left out (in GBK no byte of a double-byte
+// character is "<" or ">").
+std::string textOutsideTags(std::string_view html) {
+  std::string text;
+  bool inTag = false;
+  for (const char c : html) {
+    if (c == '<' || c == '>') {
+      inTag = c == '<';
+    } else if (!inTag) {
+      text += c;
+    }
+  }
+  return text;
+}
+
+TEST_F(CollectionRunTest, ADescriptionOf200KbGoesIntoThePackageWhole) {
+  constexpr int kKilobytes = 200;
+  startSim({.itemCount = 2, .descriptionKb = kKilobytes});
+  Settings settings;
+  settings.downloadDescPictures = true;
+  RecordingHost host(storeItems(*sim_, 2), settings);
+  const RunCompletion completion = collect(host, packagePath());
+  EXPECT_EQ(completion.succeeded, 2);
+  ASSERT_TRUE(completion.packageWritten);
+  // Read as a CSV reader reads once its field limit is raised past 128 K characters.
+  const std::vector<std::vector<std::string>> rows =
+      packageRows(folder_.path() / "shop.csv", 1 << 20);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const std::vector<std::string>& row : rows) {
+    const sim::SimItem* item = sim_->catalogue().findItem(row[kItemIdColumn]);
+    ASSERT_NE(item, nullptr);
+    const std::string sent = sim::heavyDescription(*item, kKilobytes, sim_->baseUrl());
+    const std::string& desc = row[kDescriptionColumn];
+    EXPECT_GE(desc.size(), size_t(kKilobytes) * 1024);
+    EXPECT_EQ(textOutsideTags(desc), textOutsideTags(cleanDescription(sent)));
+    // Every picture is stored beside the package and named in its place.
+    const std::vector<std::string> files = referencedFiles(desc);
+    EXPECT_EQ(files.size(), size_t(occurrences(sent, "<img")));
+    for (const std::string& file : files) EXPECT_TRUE(fs::exists(pathFromGbk(file))) << file;
+    EXPECT_EQ(occurrences(desc, sim_->baseUrl()), 0);
+  }
 }
 
 TEST_F(CollectionRunTest, PackageThatCannotBeWrittenAtTheEndKeepsItsRowsInTheJournal) {

@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 constexpr int kTimeLimitSeconds = 2;
 constexpr size_t kItems = 12;
 
-int occurrences(std::string_view text, std::string_view part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // The value id the item's properties give `pid`.
 std::string valueIdOf(const sim::SimItem& item, const std::string& pid) {
   for (const std::string& pair : splitText(item.props, ";")) {

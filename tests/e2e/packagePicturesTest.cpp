@@ -68,12 +68,6 @@ class PackagePicturesTest : public ::testing::Test {
     return lost;
   }
 
-  static int occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = findText(text, part); at != npos; at = findText(text, part, at + 1)) ++count;
-    return count;
-  }
-
   TestFolder folder_;
   std::unique_ptr<sim::SimServer> sim_;
   AppKeyList keys_;

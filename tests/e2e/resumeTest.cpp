@@ -60,6 +60,33 @@ void expectEveryPictureThere(const fs::path& package) {
   }
 }
 
+// A package of layout 67 (UTF-16LE) as text, with the pictures' fresh names
+// (32 hex digits) masked.
+std::u16string maskedUtf16Package(const fs::path& package) {
+  std::string bytes;
+  EXPECT_TRUE(readWholeFile(package, bytes)) << package;
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                  static_cast<unsigned char>(bytes[i + 1]) << 8);
+  }
+  const auto isHex = [](char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+  };
+  std::u16string masked;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = at;
+    while (end < text.size() && isHex(text[end])) ++end;
+    if (end == at) {
+      masked += text[at++];
+      continue;
+    }
+    masked += end - at == 32 ? std::u16string(u"#") : text.substr(at, end - at);
+    at = end;
+  }
+  return masked;
+}
+
 // Where a run into `package` keeps its journal and the lock on it.
 PackageLocation locationOf(const fs::path& package) {
   return packageLocation(gbkFromPath(package), PackageFormat::assistant5);
@@ -95,11 +122,14 @@ class ResumeTest : public ::testing::Test {
     delete sim_;
   }
 
-  static void writeHome(const fs::path& home) {
+  // A run directory with the store's list; `moreOptions` go on after the
+  // options every run here takes.
+  static void writeHome(const fs::path& home, const std::string& moreOptions = "") {
     fs::create_directories(home / "options");
     ASSERT_TRUE(writeFileAtomically(home / "options" / "services.ini", sim_->servicesIni(2)));
-    ASSERT_TRUE(writeFileAtomically(home / "options" / "options.ini",
-                                    "[DL_PIC]\r\ndownload=" + gbk("真") + "\r\nfall=3\r\n"));
+    ASSERT_TRUE(
+        writeFileAtomically(home / "options" / "options.ini",
+                            "[DL_PIC]\r\ndownload=" + gbk("真") + "\r\nfall=3\r\n" + moreOptions));
     std::vector<ItemListRow> rows;
     for (const sim::SimItem& item : sim_->catalogue().items) {
       rows.push_back({item.title, item.price, sim_->itemPageAddress(item.id), item.id});
@@ -354,11 +384,7 @@ TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
   const fs::path journal = locationOf(package).journal.path;
   // Files may not grow past 24 KiB: the journal fills up after a few items,
   // as it would on a full disk.
-  std::vector<std::string> command = {"-c",     "trap '' XFSZ; ulimit -f 48; exec \"$@\"",
-                                      "sh",     SHOPMOVER_CLI,
-                                      "--home", (*shared_ / "run").string()};
-  for (const std::string& argument : collectArguments(package)) command.push_back(argument);
-  const CliResult result = runProcess("/bin/sh", command);
+  const CliResult result = runCliWithFileCap(*shared_ / "run", collectArguments(package), 24);
   EXPECT_EQ(result.exitCode, 1) << result.err;
   EXPECT_NE(result.err.find(" 采集记录写入失败，采集停止，不写数据包：" + journal.string() + "："),
             std::string::npos)
@@ -374,6 +400,52 @@ TEST_F(ResumeTest, AFullDiskEndsTheRunWithTheJournalWholeAndNoPackage) {
   const CliResult resumed = collect(package, "--resume");
   EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
   EXPECT_EQ(maskedRows(package), maskedRows(reference_));
+}
+
+TEST_F(ResumeTest, ADiskThatFillsWhileThePackageIsWrittenKeepsEveryRecordAndNoPackage) {
+  if (kOnWindows) GTEST_SKIP() << "Windows has no limit on the size of a process's files";
+  // Layout 67 is written in UTF-16: its package takes about a third more
+  // bytes than the journal that holds its rows. A cap just under the
+  // package's size lets every record in and fills up in the package.
+  const fs::path home = folder_.path() / "home";
+  writeHome(home, "[SAVE]\r\ntype=67\r\n");
+  const fs::path package = folder_.path() / "out" / "shop.csv";
+  const fs::path journal = locationOf(package).journal.path;
+  const CliResult uncapped = runCli(home, collectArguments(package));
+  ASSERT_EQ(uncapped.exitCode, 0) << uncapped.err;
+  const std::u16string expected = maskedUtf16Package(package);
+  const int capKib = static_cast<int>(fs::file_size(package) / 1024) - 1;
+  fs::remove_all(package.parent_path());
+
+  const CliResult result = runCliWithFileCap(home, collectArguments(package), capKib);
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("正在写文件"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" 文件写入失败！" + package.string() + "："), std::string::npos)
+      << result.err;
+  EXPECT_NE(result.out.find("没有写入数据包：" + package.string()), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("已采集的宝贝保存在：" + journal.string()), std::string::npos)
+      << result.out;
+  // No package, whole or in part, and nothing else beside the journal and the log.
+  std::set<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(package.parent_path())) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"shop", "shop.csv.journal", "shop.csv.log"}));
+  const JournalReading reading = readJournal(journal);
+  ASSERT_EQ(reading.state, JournalReading::State::read);
+  EXPECT_EQ(recordedDone(journal).size(), size_t(kItems));
+  EXPECT_FALSE(reading.packageWritten);
+  EXPECT_EQ(reading.wholeLength, fs::file_size(journal));
+
+  const size_t requests = gatewayRequests(*sim_).size();
+  const CliResult resumed = runCli(home, collectArguments(package, "--resume"));
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+  EXPECT_NE(resumed.err.find("接着上次的采集：从采集记录取回 30 个宝贝，还剩 0 个待采集"),
+            std::string::npos)
+      << resumed.err;
+  EXPECT_EQ(gatewayRequests(*sim_).size(), requests);
+  EXPECT_EQ(maskedUtf16Package(package), expected);
 }
 
 }  // namespace

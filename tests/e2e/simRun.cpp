@@ -66,6 +66,12 @@ std::string queryValue(const std::string& target, const std::string& name) {
   return {};
 }
 
+int occurrences(std::string_view text, std::string_view part) {
+  int count = 0;
+  for (size_t at = findText(text, part); at != npos; at = findText(text, part, at + 1)) ++count;
+  return count;
+}
+
 int countLines(const std::vector<std::string>& lines, const std::string& utf8Part) {
   const std::string part = gbk(utf8Part);
   int count = 0;
@@ -73,8 +79,9 @@ int countLines(const std::vector<std::string>& lines, const std::string& utf8Par
   return count;
 }
 
-std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& file) {
-  const auto records = readCsvStrictly(file);
+std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& file,
+                                                  size_t fieldLimit) {
+  const auto records = readCsvStrictly(file, fieldLimit);
   EXPECT_TRUE(records.has_value()) << file;
   if (!records || records->size() < 3) return {};
   for (const auto& record : *records) EXPECT_EQ(record.size(), 47u);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "collect/RunEndSignal.h"
@@ -17,6 +18,7 @@
 #include "net/ServiceConfig.h"
 #include "sim/SimServer.h"
 #include "tests/support/simServices.h"
+#include "tests/support/strictCsv.h"
 
 namespace shopmover::e2e {
 
@@ -62,6 +64,9 @@ std::vector<sim::ReceivedRequest> gatewayRequests(const sim::SimServer& server);
 // The value of one query parameter of a request target, still percent-encoded.
 std::string queryValue(const std::string& target, const std::string& name);
 
+// How often GBK `part` stands in GBK `text`.
+int occurrences(std::string_view text, std::string_view part);
+
 // Lines among `lines` that contain the UTF-8 text `utf8Part`.
 int countLines(const std::vector<std::string>& lines, const std::string& utf8Part);
 
@@ -71,8 +76,10 @@ constexpr size_t kPicturesColumn = 28;
 constexpr size_t kItemIdColumn = 36;
 
 // The rows of a package in layout 5 after its three header lines; every
-// record is checked to hold 47 fields.
-std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& file);
+// record is checked to hold 47 fields. `fieldLimit` is the CSV reader's
+// (strictCsv.h).
+std::vector<std::vector<std::string>> packageRows(const std::filesystem::path& file,
+                                                  size_t fieldLimit = kDefaultFieldLimit);
 
 // The local paths a description refers to: what follows "file://" (and, on
 // Windows, the slash before the drive letter) up to the closing quote.
