@@ -46,10 +46,12 @@ constexpr std::string_view kRefusedLine = "lock refused\n";
   for (;;) std::this_thread::sleep_for(1s);
 }
 
-// The holder's output once it holds its answer; nothing before.
+// The holder's output once it holds its answer; nothing before. Read as
+// text: on Windows the holder's line ends come as CR LF.
 std::optional<std::string> answeredOutput(const fs::path& out) {
-  std::string text;
-  if (!readWholeFile(out, text)) return std::nullopt;
+  std::string bytes;
+  if (!readWholeFile(out, bytes)) return std::nullopt;
+  const std::string text = redirectedText(std::move(bytes));
   const bool answered =
       text.find(kTakenLine) != std::string::npos || text.find(kRefusedLine) != std::string::npos;
   return answered ? std::optional(text) : std::nullopt;
