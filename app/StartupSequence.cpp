@@ -24,7 +24,9 @@ constexpr int kSplashLingerMs = 300;
 std::filesystem::path firstPackageFolder() {
   QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) documents = QDir::homePath();
-  return std::filesystem::path(documents.toStdU16String()) / "ShopMover";
+  // Qt names folders with "/"; the seller reads the path with "\" on Windows.
+  return std::filesystem::path(QDir::toNativeSeparators(documents).toStdU16String()) /
+         "ShopMover";
 }
 }  // namespace
 

@@ -70,7 +70,8 @@ class StartupTest : public QObject {
                                                                 QStandardPaths::DocumentsLocation) +
                                                             QStringLiteral("/ShopMover")) +
                                    QDir::separator();
-    const QString path = QDir::toNativeSeparators(window.collectPage()->packagePathBox()->text());
+    // As the seller reads it: with "\" on Windows.
+    const QString path = window.collectPage()->packagePathBox()->text();
     QVERIFY2(!path.startsWith(QDir::toNativeSeparators(home.path())), qPrintable(path));
     QVERIFY2(QRegularExpression(QRegularExpression::escape(expectedFolder) +
                                 QStringLiteral("csv\\d{10}\\.csv"))
