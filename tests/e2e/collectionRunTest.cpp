@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <thread>
@@ -491,27 +492,62 @@ TEST_F(CollectionRunTest, DroppingStoreRunCountsAgreeWithTheFilesOnDisk) {
   const auto rows = packageRows(packagePath());
   EXPECT_EQ(static_cast<int>(rows.size()), completion.succeeded);
   EXPECT_EQ(completion.succeeded + completion.failed, 12);
+  const std::vector<std::string> lines = host.lines();
+  const auto leftOutLines = [&lines](const std::string& id) {
+    return static_cast<int>(std::ranges::count_if(lines, [&id](const std::string& line) {
+      return containsText(line, gbk("（ID：") + id + gbk("）")) &&
+             containsText(line, gbk("已从数据包中略去"));
+    }));
+  };
   size_t entries = 0;
+  int leftOutOfRows = 0;
   for (const auto& row : rows) {
+    const sim::SimItem* item = sim_->catalogue().findItem(row[kItemIdColumn]);
+    ASSERT_NE(item, nullptr) << row[kItemIdColumn];
+    size_t rowEntries = 0;
     for (const std::string& entry : splitText(row[kPicturesColumn], "|;")) {
       if (entry.empty()) continue;
-      ++entries;
+      ++rowEntries;
       const fs::path file = pictureFolder() / (entry.substr(0, 32) + ".tbi");
       ASSERT_TRUE(fs::exists(file)) << entry;
       EXPECT_GT(fs::file_size(file), 0u) << entry;
     }
+    // Every picture the reply names is in the row or left out with a line.
+    const int leftOut = leftOutLines(item->id);
+    EXPECT_EQ(rowEntries + static_cast<size_t>(leftOut),
+              item->itemImages.size() + item->propImages.size())
+        << item->id;
+    entries += rowEntries;
+    leftOutOfRows += leftOut;
   }
   EXPECT_EQ(static_cast<size_t>(
                 std::distance(fs::directory_iterator(pictureFolder()), fs::directory_iterator())),
             entries);
-  EXPECT_EQ(countLines(host.lines(), "已从数据包中略去"),
-            completion.picturesFailed - completion.descriptionPicturesFailed);
-  EXPECT_EQ(countLines(host.lines(), "个宝贝 采集失败！"), completion.failed);
+  // The summary counts the pictures left out of the package's rows.
+  EXPECT_EQ(leftOutOfRows, completion.picturesFailed - completion.descriptionPicturesFailed);
+  EXPECT_EQ(countLines(lines, "个宝贝 采集失败！"), completion.failed);
+  int leftOutOfFailedItems = 0;
   if (completion.failed > 0) {
     const auto failedRows = readListFile(folder_.path() / "shop.failed.txt");
     ASSERT_TRUE(failedRows.has_value());
     EXPECT_EQ(static_cast<int>(failedRows->size()), completion.failed);
+    // Whether an item's every main picture fails twice, and so the item as a
+    // whole, depends on the order in which the workers' requests meet the
+    // drops. Such an item has a line for each main picture; the item counts
+    // as failed, its pictures not again as failed pictures.
+    for (const ItemListRow& row : *failedRows) {
+      const sim::SimItem* item = sim_->catalogue().findItem(row.id);
+      ASSERT_NE(item, nullptr) << row.id;
+      const bool noMainPicture = std::ranges::any_of(lines, [&row](const std::string& line) {
+        return containsText(line, gbk("采集失败！ID：") + row.id + " ") &&
+               containsText(line, gbk("原因：没有可用的主图"));
+      });
+      const int leftOut = leftOutLines(row.id);
+      EXPECT_EQ(leftOut, noMainPicture ? static_cast<int>(item->itemImages.size()) : 0) << row.id;
+      leftOutOfFailedItems += leftOut;
+    }
   }
+  EXPECT_EQ(countLines(lines, "已从数据包中略去"), leftOutOfRows + leftOutOfFailedItems);
 }
 
 TEST_F(CollectionRunTest, FailedItemsAreNamedAndKeptBesideThePackage) {

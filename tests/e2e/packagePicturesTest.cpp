@@ -254,6 +254,19 @@ TEST(PackageMainPictures, AnItemWhoseMainPicturesAllFailIsListedAsFailed) {
       return containsText(line, gbk("ID：") + id) && containsText(line, gbk("没有可用的主图"));
     })) << id;
   }
+  // Each of its main pictures has its line; the item counts as failed, its
+  // pictures not again among the pictures left out of the package's rows.
+  int failedItemsPictures = 0;
+  for (const sim::SimItem& item : server.catalogue().items) {
+    if (!expectedFailures.contains(item.id)) continue;
+    failedItemsPictures += static_cast<int>(item.itemImages.size());
+    EXPECT_EQ(countLines(lines, "（ID：" + item.id + "）"),
+              static_cast<int>(item.itemImages.size()))
+        << item.id;
+  }
+  EXPECT_EQ(
+      countLines(lines, "已从数据包中略去"),
+      completion->picturesFailed - completion->descriptionPicturesFailed + failedItemsPictures);
   for (const auto& row : packageRows(folder.path() / "shop.csv")) {
     EXPECT_FALSE(expectedFailures.contains(row[kItemIdColumn])) << row[kItemIdColumn];
   }
