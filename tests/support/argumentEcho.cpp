@@ -1,6 +1,7 @@
 // The child of the process runner's tests: writes each argument it was given
-// to standard output in UTF-8, each followed by a null byte, and one line to
-// standard error; then exits with the code in ECHO_EXIT_CODE, or waits to be
+// to standard output as redirected text comes from every program here (UTF-8;
+// on Windows the system's code page, which the runner reads back), each
+// followed by a null byte, and one line to standard error; then exits with the code in ECHO_EXIT_CODE, or waits to be
 // killed when ECHO_WAIT is set.
 
 #include <chrono>
@@ -42,11 +43,11 @@ int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, utf8.data(), n, nullptr, nullptr);
-    utf8.pop_back();  // the terminating null
-    arguments.push_back(std::move(utf8));
+    const int n = WideCharToMultiByte(CP_ACP, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, argv[i], -1, text.data(), n, nullptr, nullptr);
+    text.pop_back();  // the terminating null
+    arguments.push_back(std::move(text));
   }
   return echo(arguments);
 }
