@@ -101,7 +101,9 @@ class StartupTest : public QObject {
   void startProposesThePackageOfTheLastStart() {
     sim::SimServer sim;
     QTemporaryDir home;
-    const std::string kept = (guitest::pathOf(home) / "店铺.csv").string();
+    // UTF-8 on every system (path::string() gives Windows' code page).
+    const std::u8string keptText = (guitest::pathOf(home) / "店铺.csv").u8string();
+    const std::string kept(keptText.begin(), keptText.end());
     keepLastPackagePath(guitest::pathOf(home), utf8ToGbk(kept));
     MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
     StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
