@@ -276,7 +276,7 @@ TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
 
 TEST_F(CliTest, ListMakesAMissingFolderAndExitsWithOneWhenItCannotWrite) {
   const sim::SimItem& item = sim_.catalogue().items.front();
-  const fs::path list = folder_.path() / "新建" / "清单" / "items.txt";
+  const fs::path list = folder_.path() / u8"新建" / u8"清单" / "items.txt";
   const CliResult made = runCli(
       home_,
       {"list", "--mode", "item", sim_.itemPageAddress(item.id), "--out", utf8Argument(list)});

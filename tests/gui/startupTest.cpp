@@ -101,8 +101,9 @@ class StartupTest : public QObject {
   void startProposesThePackageOfTheLastStart() {
     sim::SimServer sim;
     QTemporaryDir home;
-    // UTF-8 on every system (path::string() gives Windows' code page).
-    const std::u8string keptText = (guitest::pathOf(home) / "店铺.csv").u8string();
+    // UTF-8 on every system: a narrow literal and path::string() are in
+    // Windows' code page there.
+    const std::u8string keptText = (guitest::pathOf(home) / u8"店铺.csv").u8string();
     const std::string kept(keptText.begin(), keptText.end());
     keepLastPackagePath(guitest::pathOf(home), utf8ToGbk(kept));
     MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
