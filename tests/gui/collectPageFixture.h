@@ -11,8 +11,8 @@
 #include "app/CollectPage.h"
 #include "collect/presetKeys.h"
 #include "guiTestSupport.h"
-#include "sim/SimServer.h"
 #include "itemlist/ItemListRow.h"
+#include "sim/SimServer.h"
 #include "text/gbkText.h"
 
 namespace shopmover::guitest {
@@ -22,14 +22,11 @@ inline ItemListRow row(const char* title, const char* id, const char* price = ""
   return {gbk(title), gbk(price), gbk(link), gbk(id)};
 }
 
-// A collect page set up against its own simulated store, whose requests wait
-// no longer than kTimeLimitSeconds.
+// A collect page set up against its own simulated store.
 struct PageFixture {
-  static constexpr int kTimeLimitSeconds = 5;
-
   explicit PageFixture(sim::SimOptions options = {}) : sim(options) {
-    page.setUp({servicesOf(sim, kTimeLimitSeconds), loadPresetKeys(sim.baseUrl()),
-                guitest::pathOf(home), [] { return Settings{}; }});
+    page.setUp({servicesOf(sim), loadPresetKeys(sim.baseUrl()), guitest::pathOf(home),
+                [] { return Settings{}; }});
     page.resize(702, 466);
     page.show();
   }

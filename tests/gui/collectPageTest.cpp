@@ -115,8 +115,8 @@ class CollectPageTest : public QObject {
 
     click(fixture.page.addButton());
     QVERIFY(!fixture.page.addButton()->isEnabled());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
-    QTRY_VERIFY(fixture.page.addButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 1, guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.addButton()->isEnabled(), guitest::kBackgroundWorkMs);
     // The title without the site's suffix, the price the page shows.
     QCOMPARE(fixture.column(0, 0), fromGbk(item.title));
     QCOMPARE(fixture.column(0, 1), fromGbk(item.price));
@@ -128,8 +128,10 @@ class CollectPageTest : public QObject {
     fixture.page.addressBox()->setText(
         QString::fromStdString(fixture.sim.baseUrl() + "/no-such-page.htm"));
     click(fixture.page.addButton());
-    QTRY_VERIFY(fixture.logText().contains(QStringLiteral("  地址输入不正确，未识别到宝贝！")));
-    QTRY_VERIFY(fixture.page.addButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture.logText().contains(QStringLiteral("  地址输入不正确，未识别到宝贝！")),
+        guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.addButton()->isEnabled(), guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.page.listModel()->rowCount(), 1);
   }
 
@@ -142,11 +144,14 @@ class CollectPageTest : public QObject {
     fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
 
     click(fixture.page.addButton());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 45);
-    QTRY_COMPARE(fixture.page.countLabel()->text(), QStringLiteral("45"));
-    QTRY_COMPARE(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：5/5"));
-    QTRY_VERIFY(
-        fixture.logText().contains(QStringLiteral("宝贝下载完成 【共提取了：  45  个宝贝】")));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 45, guitest::kBackgroundWorkMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.countLabel()->text(), QStringLiteral("45"),
+                              guitest::kBackgroundWorkMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：5/5"),
+                              guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture.logText().contains(QStringLiteral("宝贝下载完成 【共提取了：  45  个宝贝】")),
+        guitest::kBackgroundWorkMs);
     QSet<QString> ids;
     for (int rowNumber = 0; rowNumber < 45; ++rowNumber) ids.insert(fixture.column(rowNumber, 3));
     QCOMPARE(ids.size(), 45);
@@ -160,11 +165,13 @@ class CollectPageTest : public QObject {
     fixture.page.chooseSourceMode(SourceMode::store);
     fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
     click(fixture.page.addButton());
-    QTRY_COMPARE(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：2/2"));
-    QTRY_VERIFY(fixture.page.addButton()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：2/2"),
+                              guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.addButton()->isEnabled(), guitest::kBackgroundWorkMs);
     fixture.page.setPackagePath(fixture.file("pack.csv").string());
     click(fixture.page.startButton());
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.page.runProgress()->text(), QStringLiteral("20/20"));
 
     MessageBox::setNextAnswer(QMessageBox::Yes);
@@ -190,9 +197,10 @@ class CollectPageTest : public QObject {
     fixture.page.addressBox()->setText(QString::fromStdString(fixture.sim.storeAddress()));
 
     click(fixture.page.addButton());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 45);
-    QTRY_VERIFY(
-        fixture.logText().contains(QStringLiteral("宝贝下载完成 【共提取了：  45  个宝贝】")));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 45, guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture.logText().contains(QStringLiteral("宝贝下载完成 【共提取了：  45  个宝贝】")),
+        guitest::kBackgroundWorkMs);
     for (int rowNumber = 0; rowNumber < 45; ++rowNumber) {
       QCOMPARE(fixture.column(rowNumber, 3),
                QString::fromStdString(fixture.sim.catalogue().items[rowNumber].id));
@@ -210,8 +218,8 @@ class CollectPageTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.importButton());
 
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 2);
-    QTRY_VERIFY(!fixture.page.listView()->importing());
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 2, guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.page.listView()->importing(), guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("2"));
     QCOMPARE(fixture.column(0, 0), QStringLiteral("红色杯子"));
     QCOMPARE(fixture.column(0, 1), QStringLiteral("9.90"));
@@ -260,7 +268,7 @@ class CollectPageTest : public QObject {
     FileDialog::setNextFileName(listPath);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.importButton());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 1, guitest::kBackgroundWorkMs);
     std::vector<FileDialog::Asked> asked = FileDialog::takeAsked();
     QCOMPARE(asked.at(0).title, QStringLiteral("导入宝贝列表"));
     QCOMPARE(asked.at(0).proposed, runFolder);
@@ -296,11 +304,12 @@ class CollectPageTest : public QObject {
     FileDialog::setNextFileName(QString::fromStdString(listFile.string()));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.importButton());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 2, guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.page.countLabel()->text(), QStringLiteral("2"));
     QCOMPARE(fixture.column(0, 0), QStringLiteral("H&amp;M"));
     QCOMPARE(fixture.column(1, 3), QStringLiteral("78"));
-    QTRY_VERIFY(fixture.logText().contains(QStringLiteral("跳过重复宝贝：2 个")));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains(QStringLiteral("跳过重复宝贝：2 个")),
+                             guitest::kBackgroundWorkMs);
     QCOMPARE(MessageBox::takeAnswered().at(0).text,
              QStringLiteral("已经成功导入宝贝列表！\n跳过重复宝贝：2 个"));
 
@@ -314,7 +323,7 @@ class CollectPageTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Ok);
     const int linesBefore = fixture.page.logBox()->blockCount();
     click(fixture.page.importButton());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 1, guitest::kBackgroundWorkMs);
     fixture.page.logBox()->flush();
     QCOMPARE(fixture.page.logBox()->blockCount(), linesBefore + 1);
     QVERIFY(fixture.logText().endsWith(
@@ -495,7 +504,8 @@ class CollectPageTest : public QObject {
     QVERIFY(!fixture.page.startButton()->isEnabled());
     QVERIFY(fixture.page.pauseButton()->isEnabled());
     QVERIFY(fixture.page.stopButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
 
     CompletionWindow* completion = fixture.page.completionWindow();
     QCOMPARE(completion->windowTitle(), QStringLiteral("复制完成！"));
@@ -592,7 +602,8 @@ class CollectPageTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Yes);
     click(fixture.page.startButton());
     QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
     QVERIFY(!std::filesystem::exists(oldPicture));
     QVERIFY(std::filesystem::file_size(package) > std::string_view("old package").size());
   }
@@ -628,7 +639,8 @@ class CollectPageTest : public QObject {
     fixture.page.listModel()->replaceRows(rows);
     fixture.page.setPackagePath(fixture.file("pack.csv").string());
     click(fixture.page.startButton());
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
   }
 
   void retryCollectsTheFailedItemsIntoTheSamePackage_data() {
@@ -672,8 +684,9 @@ class CollectPageTest : public QObject {
     QVERIFY(MessageBox::takeAnswered().empty());
     QCOMPARE(fixture.page.listModel()->rowCount(), 3);
     QCOMPARE(fixture.page.packagePathBox()->text(), QString::fromStdString(package.string()));
-    QTRY_VERIFY(fixture.page.completionWindow() != nullptr &&
-                fixture.page.completionWindow() != completion);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture.page.completionWindow() != nullptr && fixture.page.completionWindow() != completion,
+        guitest::kBackgroundWorkMs);
     QVERIFY(fixture.logText().contains(takenUp));
     QCOMPARE(fixture.page.completionWindow()->failedLabel()->text(),
              QStringLiteral("下载失败： 1"));
@@ -701,8 +714,10 @@ class CollectPageTest : public QObject {
     const QString retryPath = packagePath.chopped(4) + QStringLiteral("-重试2.csv");
     QCOMPARE(fixture.page.packagePathBox()->text(), retryPath);
     QTRY_VERIFY(fixture.page.completionWindow() == nullptr);
-    QTRY_VERIFY(fixture.logText().contains(
-        QStringLiteral("已载入采集失败的 1 个宝贝，保存路径改为：") + retryPath));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture.logText().contains(QStringLiteral("已载入采集失败的 1 个宝贝，保存路径改为：") +
+                                   retryPath),
+        guitest::kBackgroundWorkMs);
     QVERIFY(fixture.page.startButton()->isEnabled());
   }
 
@@ -722,14 +737,15 @@ class CollectPageTest : public QObject {
 
     click(fixture.page.pauseButton());
     QCOMPARE(fixture.page.pauseButton()->text(), QStringLiteral("暂停"));
-    QTRY_VERIFY(fixture.page.logBox()->blockCount() > linesWhilePaused);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.logBox()->blockCount() > linesWhilePaused,
+                             guitest::kBackgroundWorkMs);
     click(fixture.page.stopButton());
   }
 
   void stopEndsTheRunAtOnceWithoutPackageOrCompletion() {
     PageFixture fixture(slowStore());
     const std::filesystem::path package = startRunOfTwentyItems(fixture);
-    QTRY_VERIFY(fixture.page.runProgress()->value() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.runProgress()->value() >= 1, guitest::kBackgroundWorkMs);
 
     click(fixture.page.stopButton());
     QVERIFY(fixture.page.startButton()->isEnabled());
@@ -751,7 +767,7 @@ class CollectPageTest : public QObject {
   void stoppedRunTakenUpWithContinueWritesTheWholePackage() {
     PageFixture fixture(slowStore());
     const std::filesystem::path package = startRunOfTwentyItems(fixture);
-    QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.runProgress()->value() >= 3, guitest::kBackgroundWorkMs);
     click(fixture.page.stopButton());
     QVERIFY(!std::filesystem::exists(package));
 
@@ -765,7 +781,8 @@ class CollectPageTest : public QObject {
     QVERIFY(asked[0].text.contains(QStringLiteral("/20 个宝贝。\n要接着上次的采集继续吗？")));
     QCOMPARE(asked[0].buttons, (QStringList{QStringLiteral("继续"), QStringLiteral("重新开始"),
                                             QStringLiteral("取消")}));
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
 
     CompletionWindow* completion = fixture.page.completionWindow();
     QCOMPARE(completion->totalLabel()->text(), QStringLiteral("下载总数： 20"));
@@ -804,7 +821,8 @@ class CollectPageTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::No);  // 重新开始
     click(fixture.page.startButton());
     QCOMPARE(MessageBox::takeAnswered().size(), size_t{1});
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.page.completionWindow()->succeededLabel()->text(),
              QStringLiteral("成功下载： 2"));
     QVERIFY(!fixture.logText().contains(QStringLiteral("接着上次的采集")));
@@ -813,16 +831,15 @@ class CollectPageTest : public QObject {
   void nextStartOffersTheUnfinishedRunOfTheLastPackage() {
     PageFixture fixture(slowStore());
     const std::filesystem::path package = startRunOfTwentyItems(fixture);
-    QTRY_VERIFY(fixture.page.runProgress()->value() >= 3);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.runProgress()->value() >= 3, guitest::kBackgroundWorkMs);
     click(fixture.page.stopButton());
     fixture.page.keepListNow();
     QCOMPARE(loadLastPackagePath(guitest::pathOf(fixture.home)), package.string());
 
     // The next start: the same run directory, the path it kept.
     CollectPage next;
-    next.setUp({servicesOf(fixture.sim, PageFixture::kTimeLimitSeconds),
-                loadPresetKeys(fixture.sim.baseUrl()), guitest::pathOf(fixture.home),
-                [] { return Settings{}; }});
+    next.setUp({servicesOf(fixture.sim), loadPresetKeys(fixture.sim.baseUrl()),
+                guitest::pathOf(fixture.home), [] { return Settings{}; }});
     next.setPackagePath(loadLastPackagePath(guitest::pathOf(fixture.home)));
     QCOMPARE(next.listModel()->rowCount(), 20);
     MessageBox::setNextAnswer(QMessageBox::Yes);  // 继续
@@ -830,7 +847,7 @@ class CollectPageTest : public QObject {
     const std::vector<MessageBox::Shown> asked = MessageBox::takeAnswered();
     QCOMPARE(asked.size(), size_t{1});
     QVERIFY(asked[0].text.contains(QStringLiteral("/20 个宝贝。\n要接着上次的采集继续吗？")));
-    QTRY_VERIFY_WITH_TIMEOUT(next.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(next.completionWindow() != nullptr, guitest::kBackgroundWorkMs);
     QCOMPARE(next.completionWindow()->succeededLabel()->text(), QStringLiteral("成功下载： 20"));
     QVERIFY(
         next.logBox()->toPlainText().contains(QStringLiteral("接着上次的采集：从采集记录取回 ")));
@@ -890,7 +907,7 @@ class CollectPageTest : public QObject {
       });
     }
     for (std::thread& thread : threads) thread.join();
-    QTRY_COMPARE(box.blockCount(), kThreads * kLines);
+    QTRY_COMPARE_WITH_TIMEOUT(box.blockCount(), kThreads * kLines, guitest::kBackgroundWorkMs);
 
     std::vector<int> next(kThreads, 0);
     const QStringList lines = box.toPlainText().split(QLatin1Char('\n'));

@@ -35,7 +35,7 @@ bool saveCollectRun(MainWindow& window, const std::filesystem::path& home,
   sim::SimServer sim(options);
   CollectPage& page = *window.collectPage();
   ConfigPage* configPage = window.configPage();
-  page.setUp({servicesOf(sim, 10), loadPresetKeys(sim.baseUrl()), home,
+  page.setUp({servicesOf(sim), loadPresetKeys(sim.baseUrl()), home,
               [configPage] { return configPage->currentSettings(); }});
 
   QTest::mouseClick(window.toolBar(), Qt::LeftButton, {}, ToolBar::itemRect(4).center());

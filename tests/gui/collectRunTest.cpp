@@ -107,7 +107,8 @@ class CollectRunTest : public QObject {
     QVERIFY(!fixture.page.stopButton()->isEnabled());
     click(fixture.page.startButton());
     QVERIFY(!fixture.page.startButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.page.completionWindow() != nullptr,
+                             guitest::kBackgroundWorkMs);
   }
 
   void aNewRunStartsItsProgressAfresh_data() {
@@ -124,10 +125,10 @@ class CollectRunTest : public QObject {
     page.setPackagePath(fixture.file("pack.csv").string());
     click(page.startButton());
     if (stopFirst) {
-      QTRY_VERIFY(page.runProgress()->value() >= 1);
+      QTRY_VERIFY_WITH_TIMEOUT(page.runProgress()->value() >= 1, guitest::kBackgroundWorkMs);
       click(page.stopButton());
     } else {
-      QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, 30000);
+      QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, guitest::kBackgroundWorkMs);
       QCOMPARE(page.runProgress()->value(), 3);
     }
 
@@ -136,7 +137,7 @@ class CollectRunTest : public QObject {
     click(page.startButton());
     QCOMPARE(page.runProgress()->maximum(), 5);
     QCOMPARE(page.runProgress()->value(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(page.runProgress()->value() == 5, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.runProgress()->value() == 5, guitest::kBackgroundWorkMs);
   }
 
   void completionWindowOpensCentredWithItsButtonsOneAtATime() {
@@ -147,7 +148,7 @@ class CollectRunTest : public QObject {
     page.listModel()->replaceRows(fixture.storeRows(2));
     page.setPackagePath(fixture.file("pack.csv").string());
     click(page.startButton());
-    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, guitest::kBackgroundWorkMs);
     QPointer<CompletionWindow> first = page.completionWindow();
     QTRY_VERIFY(first->isVisible());
     QCOMPARE(first->okButton()->text(), QStringLiteral("确定"));
@@ -180,7 +181,7 @@ class CollectRunTest : public QObject {
 
     page.setPackagePath(fixture.file("again.csv").string());
     click(page.startButton());
-    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != first, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != first, guitest::kBackgroundWorkMs);
     QTRY_VERIFY(first.isNull());
     QPointer<CompletionWindow> second = page.completionWindow();
     QVERIFY(second);
@@ -220,7 +221,7 @@ class CollectRunTest : public QObject {
     click(page.startButton());
     QVERIFY(!page.startButton()->isEnabled());
     // Once the new package is written the old pictures go.
-    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.completionWindow() != nullptr, guitest::kBackgroundWorkMs);
     QVERIFY(!fs::exists(oldMain));
     QVERIFY(!fs::exists(oldDescription));
     QVERIFY(fs::exists(sellersNote));
@@ -256,7 +257,7 @@ class CollectRunTest : public QObject {
     fixture.page.addressBox()->setText(
         QString::fromStdString(fixture.sim.itemPageAddress(item.id)));
     QTest::keyClick(fixture.page.addressBox(), Qt::Key_Return);
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 1, guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.column(0, 3), QString::fromStdString(item.id));
   }
 
@@ -269,8 +270,8 @@ class CollectRunTest : public QObject {
     ConfigPage* options = window.configPage();
     options->loadFromFile();
     CollectPage* page = window.collectPage();
-    page->setUp({servicesOf(sim, PageFixture::kTimeLimitSeconds), loadPresetKeys(sim.baseUrl()),
-                 guitest::pathOf(home), [options] { return options->currentSettings(); }});
+    page->setUp({servicesOf(sim), loadPresetKeys(sim.baseUrl()), guitest::pathOf(home),
+                 [options] { return options->currentSettings(); }});
     window.show();
 
     options->findChild<QRadioButton*>(QStringLiteral("packageFormat67"))->setChecked(true);
@@ -287,7 +288,7 @@ class CollectRunTest : public QObject {
     const std::filesystem::path package = guitest::pathOf(home) / "pack.csv";
     page->setPackagePath(package.string());
     click(page->startButton());
-    QTRY_VERIFY_WITH_TIMEOUT(page->completionWindow() != nullptr, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(page->completionWindow() != nullptr, guitest::kBackgroundWorkMs);
 
     const auto records = readUtf16TabStrictly(package);
     QVERIFY(records.has_value());

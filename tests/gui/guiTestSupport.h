@@ -15,6 +15,13 @@
 
 namespace shopmover::guitest {
 
+// How long a test waits for work the window hands to other threads (a crawl,
+// a run, an import, the list keeper's file) to show its result. It only
+// stops a hung test from hanging the suite: under Wine on a loaded machine
+// such work takes many seconds, and the tests check what the work did, never
+// how fast.
+constexpr int kBackgroundWorkMs = 60000;
+
 inline std::filesystem::path pathOf(const QTemporaryDir& dir) {
   return std::filesystem::path(dir.path().toStdString());
 }

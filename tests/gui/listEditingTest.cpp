@@ -49,7 +49,7 @@ void importFile(PageFixture& fixture, const std::filesystem::path& file,
   FileDialog::setNextFileName(name(file));
   for (QMessageBox::StandardButton answer : answers) MessageBox::setNextAnswer(answer);
   click(fixture.page.importButton());
-  QTRY_VERIFY(!fixture.page.listView()->importing());
+  QTRY_VERIFY_WITH_TIMEOUT(!fixture.page.listView()->importing(), guitest::kBackgroundWorkMs);
   QApplication::processEvents();
 }
 
@@ -83,9 +83,10 @@ class ListEditingTest : public QObject {
       page.setUp(setup);
       page.listModel()->replaceRows({row("红色杯子", "77", "9.90", "http://item/77"),
                                      row("碗", "78", "1.00", "http://item/78")});
-      QTRY_COMPARE(
+      QTRY_COMPARE_WITH_TIMEOUT(
           guitest::readGbkFile(kept),
-          std::string("红色杯子||77||9.90||http://item/77\r\n碗||78||1.00||http://item/78\r\n"));
+          std::string("红色杯子||77||9.90||http://item/77\r\n碗||78||1.00||http://item/78\r\n"),
+          guitest::kBackgroundWorkMs);
       page.listView()->setCurrentIndex(page.listModel()->index(0, 0));
       page.listView()->deleteSelectedRows();
       // A change not yet written when the page goes is written then.
@@ -357,7 +358,7 @@ class ListEditingTest : public QObject {
     QVERIFY(!fixture.page.clearButton()->isEnabled());
     QVERIFY(!fixture.page.startButton()->isEnabled());
     QVERIFY(fixture.page.crawlProgress()->text().startsWith(QStringLiteral("正在导入列表")));
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.page.listView()->importing(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.page.listView()->importing(), guitest::kBackgroundWorkMs);
     QApplication::processEvents();
     QCOMPARE(fixture.page.listModel()->rowCount(), kLines);
     QCOMPARE(fixture.page.countLabel()->text(), QString::number(kLines));
@@ -408,14 +409,15 @@ class ListEditingTest : public QObject {
     FileDialog::setNextFileName(name(file));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     click(fixture.page.importButton());
-    QTRY_COMPARE(fixture.page.listModel()->rowCount(), 2);
-    QTRY_VERIFY(!fixture.page.listView()->importing());
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 2, guitest::kBackgroundWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.page.listView()->importing(), guitest::kBackgroundWorkMs);
     QCOMPARE(fixture.page.listModel()->rows(), rows);
     QCOMPARE(FileDialog::takeAsked().at(0).filter,
              QStringLiteral("宝贝列表(*.txt *.xlsx);;宝贝列表文件(*.txt);;Excel 工作簿(*.xlsx)"));
     QCOMPARE(MessageBox::takeAnswered().at(0).text, QStringLiteral("已经成功导入宝贝列表！"));
-    QTRY_VERIFY(fixture.logText().contains(
-        QStringLiteral("本次添加：2 个宝贝，跳过重复：0 个，列表共：2 个")));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.logText().contains(QStringLiteral(
+                                 "本次添加：2 个宝贝，跳过重复：0 个，列表共：2 个")),
+                             guitest::kBackgroundWorkMs);
   }
 
   void damagedWorkbookIsRefusedWithItsReason() {
@@ -428,7 +430,7 @@ class ListEditingTest : public QObject {
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QSignalSpy finished(fixture.page.listView(), &ItemListView::importFinished);
     click(fixture.page.importButton());
-    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, guitest::kBackgroundWorkMs);
     const std::vector<MessageBox::Shown> shown = MessageBox::takeAnswered();
     QCOMPARE(shown.size(), size_t{2});
     QVERIFY2(shown[1].text.startsWith(QStringLiteral("这个工作簿不是宝贝列表，宝贝列表没有改变：")),

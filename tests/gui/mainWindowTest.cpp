@@ -143,8 +143,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(clicked.front().front().toInt(), item);
     QCOMPARE(window->toolBar()->selectedItem(), item);
     QCOMPARE(pageTitle(*window), page);
-    QCOMPARE(window->banner()->picture(),
-             QStringLiteral("banner%1").arg(bannerPicture));
+    QCOMPARE(window->banner()->picture(), QStringLiteral("banner%1").arg(bannerPicture));
     QCOMPARE(window->banner()->caption(), bannerText);
     QCOMPARE(window->collectPage()->addressCaption()->text(), addressCaption);
     // The prompt is a grey placeholder, never text in the box.
@@ -621,7 +620,7 @@ class MainWindowTest : public QObject {
     ChineseFileColumns columns;
     columns.setSourceModel(&files);
     const QModelIndex root = columns.mapFromSource(files.setRootPath(folder.path()));
-    QTRY_COMPARE(columns.rowCount(root), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(columns.rowCount(root), 2, guitest::kBackgroundWorkMs);
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     for (int row = 0; row < 2; ++row) {
       const QModelIndex name = columns.index(row, 0, root);

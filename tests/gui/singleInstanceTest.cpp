@@ -76,7 +76,7 @@ class SingleInstanceTest : public QObject {
       QVERIFY(elsewhere.runsAlone());
       SingleInstance second(guitest::pathOf(one));
       QVERIFY(!second.runsAlone());
-      QVERIFY(raised.wait(5000));
+      QVERIFY(raised.wait(guitest::kBackgroundWorkMs));
     }
     // The first has ended: its run directory is free again.
     SingleInstance later(guitest::pathOf(one));

@@ -59,7 +59,7 @@ class StartupTest : public QObject {
     QCOMPARE(startup.splash()->progress(), 65);
     QVERIFY(!window.isVisible());
 
-    QVERIFY(started.wait(10000));
+    QVERIFY(started.wait(guitest::kBackgroundWorkMs));
     QVERIFY(window.isVisible());
     QVERIFY(startup.splash() == nullptr);
     QCOMPARE(window.appKeys().size(), sim.catalogue().keys.size());
@@ -110,7 +110,7 @@ class StartupTest : public QObject {
     StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
     QSignalSpy started(&startup, &StartupSequence::started);
     startup.start();
-    QVERIFY(started.wait(10000));
+    QVERIFY(started.wait(guitest::kBackgroundWorkMs));
     QCOMPARE(window.collectPage()->packagePathBox()->text(), QString::fromStdString(kept));
     QCOMPARE(window.collectPage()->packagePath().baseName, utf8ToGbk("店铺"));
   }
@@ -133,7 +133,7 @@ class StartupTest : public QObject {
     });
     ticker.start(20);
     startup.start();
-    QVERIFY(started.wait(10000));
+    QVERIFY(started.wait(guitest::kBackgroundWorkMs));
     QVERIFY2(ticksDuringFetch >= 10, qPrintable(QString::number(ticksDuringFetch)));
   }
 
@@ -191,7 +191,8 @@ class StartupTest : public QObject {
     StartupSequence startup(guitest::pathOf(home), services, window);
     QSignalSpy started(&startup, &StartupSequence::started);
     startup.start();
-    QTRY_VERIFY_WITH_TIMEOUT(startup.keysDialog() && startup.keysDialog()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(startup.keysDialog() && startup.keysDialog()->isVisible(),
+                             guitest::kBackgroundWorkMs);
     KeysDialog* dialog = startup.keysDialog();
     QVERIFY(!window.isVisible());
 
@@ -204,7 +205,7 @@ class StartupTest : public QObject {
     dialog->pairRows()[0].secret->setText(QString::fromStdString(good.appSecret));
     dialog->saveButton()->click();
 
-    QVERIFY(started.wait(10000));
+    QVERIFY(started.wait(guitest::kBackgroundWorkMs));
     QVERIFY(window.isVisible());
     QCOMPARE(window.appKeys(), (AppKeyList{{good.appKey, good.appSecret}}));
     const std::string saved = guitest::readGbkFile(servicesFile);
@@ -239,7 +240,7 @@ class StartupTest : public QObject {
     dialog.pairRows()[1].secret->setText(QString::fromStdString(refused.appSecret));
     dialog.saveButton()->click();
 
-    QVERIFY(checked.wait(10000));
+    QVERIFY(checked.wait(guitest::kBackgroundWorkMs));
     QVERIFY(dialog.isVisible());
     const QString status = dialog.statusLabel()->text();
     QVERIFY2(status.contains(QString::fromStdString(refused.appKey)), qPrintable(status));
@@ -257,7 +258,7 @@ class StartupTest : public QObject {
     dialog.show();
     dialog.configServerBox()->setText(QString::fromStdString(sim.baseUrl()));
     dialog.saveButton()->click();
-    QVERIFY(accepted.wait(10000));
+    QVERIFY(accepted.wait(guitest::kBackgroundWorkMs));
     QCOMPARE(dialog.savedKeys().keys.size(), sim.catalogue().keys.size());
     QVERIFY(!dialog.savedKeys().fromServicesFile);
     QCOMPARE(loadServiceConfig(guitest::pathOf(home)).configServer, sim.baseUrl());
@@ -316,7 +317,7 @@ class StartupTest : public QObject {
     QSignalSpy started(&startup, &StartupSequence::started);
 
     startup.start();
-    QVERIFY(started.wait(10000));
+    QVERIFY(started.wait(guitest::kBackgroundWorkMs));
     QVERIFY(window.isVisible());
     QCOMPARE(window.appKeys(), *services.keys);
     window.collectPage()->logBox()->flush();
