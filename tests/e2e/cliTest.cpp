@@ -277,9 +277,8 @@ TEST_F(CliTest, ListWritesTheStoreAsAnItemListFile) {
 TEST_F(CliTest, ListMakesAMissingFolderAndExitsWithOneWhenItCannotWrite) {
   const sim::SimItem& item = sim_.catalogue().items.front();
   const fs::path list = folder_.path() / u8"新建" / u8"清单" / "items.txt";
-  const CliResult made = runCli(
-      home_,
-      {"list", "--mode", "item", sim_.itemPageAddress(item.id), "--out", utf8Argument(list)});
+  const CliResult made = runCli(home_, {"list", "--mode", "item", sim_.itemPageAddress(item.id),
+                                        "--out", utf8Argument(list)});
   EXPECT_EQ(made.exitCode, 0) << made.err;
   EXPECT_EQ(readListFile(list).value_or(std::vector<ItemListRow>{}).size(), 1u);
 

@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // Short, so that a stalled request does not hold a test up.
-constexpr int kTimeLimitSeconds = 2;
 
 class CollectionRunTest : public ::testing::Test {
  protected:
@@ -43,7 +42,7 @@ class CollectionRunTest : public ::testing::Test {
 
   // Runs the items to the end and returns the completion.
   RunCompletion collect(RecordingHost& host, const std::string& package) {
-    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds), kTestGatewaySecond);
+    CollectionRun run(host, keys_, servicesOf(*sim_), kTestGatewaySecond);
     const RunStart start = run.startRun(run.planRun(package));
     EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
     const std::optional<RunCompletion> completion = host.waitForEnd();
@@ -233,7 +232,7 @@ TEST_F(CollectionRunTest, RepliesThatAreNotXmlAreAskedAgainWithTheSameKeyAndFail
 TEST_F(CollectionRunTest, PauseHoldsEveryWorkerUntilContinue) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+  CollectionRun run(host, keys_, servicesOf(*sim_));
   ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   waitForLines(host, 8);
 
@@ -256,7 +255,7 @@ TEST_F(CollectionRunTest, PauseHoldsEveryWorkerUntilContinue) {
 TEST_F(CollectionRunTest, StopEndsTheRunAtOnceAndTheNextRunStartsClean) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+  CollectionRun run(host, keys_, servicesOf(*sim_));
   ASSERT_TRUE(run.startRun(run.planRun(packagePath("first.csv"))).started);
   waitForLines(host, 8);
 
@@ -288,7 +287,7 @@ TEST_F(CollectionRunTest, StopEndsTheRunAtOnceAndTheNextRunStartsClean) {
 TEST_F(CollectionRunTest, TheLogBesideThePackageHoldsEveryLineOfTheRunAndOfItsResumption) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds), kTestGatewaySecond);
+  CollectionRun run(host, keys_, servicesOf(*sim_), kTestGatewaySecond);
   ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   waitForLines(host, 8);
   run.stopRun();
@@ -335,7 +334,7 @@ TEST_F(CollectionRunTest, RunThatCannotProduceAPackageDoesNotStart) {
   }
   for (const Case& c : refused) {
     RecordingHost host(c.items, c.settings);
-    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+    CollectionRun run(host, keys_, servicesOf(*sim_));
     const RunStart start = run.startRun(run.planRun(c.path));
     EXPECT_FALSE(start.started) << c.name;
     EXPECT_EQ(!start.refusal.empty(), c.withMessage) << c.name;
@@ -352,7 +351,7 @@ TEST_F(CollectionRunTest, PackagePathThatCannotBeWrittenRefusesTheRunBeforeAnyFe
   for (const fs::path& package : {folder_.path() / "occupied" / "shop.csv",
                                   folder_.path() / "occupied" / "sub" / "shop.csv"}) {
     RecordingHost host(storeItems(*sim_, 2), Settings{});
-    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+    CollectionRun run(host, keys_, servicesOf(*sim_));
     const RunStart start = run.startRun(run.planRun(gbkFromPath(package)));
     EXPECT_FALSE(start.started);
     EXPECT_TRUE(startsWithText(
@@ -421,7 +420,7 @@ TEST_F(CollectionRunTest, ADescriptionOf200KbGoesIntoThePackageWhole) {
 TEST_F(CollectionRunTest, PackageThatCannotBeWrittenAtTheEndKeepsItsRowsInTheJournal) {
   startSim({.itemCount = 8});
   RecordingHost host(storeItems(*sim_, 2), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+  CollectionRun run(host, keys_, servicesOf(*sim_));
   // Paused at once, so that the package path is taken before any item ends.
   ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   ASSERT_TRUE(run.togglePause());
@@ -588,7 +587,7 @@ TEST_F(CollectionRunTest, UnreadableRepliesAreNamedAsGatewayErrors) {
 TEST_F(CollectionRunTest, PauseContinueAndStopWriteOneLineEach) {
   startSim({.itemCount = 12, .latencyMs = 20});
   RecordingHost host(storeItems(*sim_, 12), Settings{});
-  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+  CollectionRun run(host, keys_, servicesOf(*sim_));
   ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
   waitForLines(host, 8);
   run.togglePause();

@@ -40,7 +40,7 @@ class GatewayAnswersTest : public ::testing::Test {
 
   RunCompletion collect(RecordingHost& host,
                         std::chrono::nanoseconds gatewaySecond = kTestGatewaySecond) {
-    CollectionRun run(host, keys_, servicesOf(*sim_, 2), gatewaySecond);
+    CollectionRun run(host, keys_, servicesOf(*sim_), gatewaySecond);
     const RunStart start = run.startRun(run.planRun(packagePath()));
     EXPECT_TRUE(start.started) << gbkToUtf8(start.refusal);
     const std::optional<RunCompletion> completion = host.waitForEnd();
@@ -216,7 +216,7 @@ TEST_F(GatewayAnswersTest, AStopWhileEveryKeyRestsEndsTheWorkersAtOnce) {
   RecordingHost host(storeItems(*sim_, 12), Settings{});
   const auto started = std::chrono::steady_clock::now();
   {
-    CollectionRun run(host, keys_, servicesOf(*sim_, 2), 300s);
+    CollectionRun run(host, keys_, servicesOf(*sim_), 300s);
     ASSERT_TRUE(run.startRun(run.planRun(packagePath())).started);
     for (int i = 0; i < 2000 && countLines(host.lines(), "调用次数超限") == 0; ++i) {
       std::this_thread::sleep_for(5ms);

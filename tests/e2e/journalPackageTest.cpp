@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kItems = 12;
-constexpr int kTimeLimitSeconds = 2;
 constexpr PackageFormat kFormat = PackageFormat::assistant5;
 
 std::string fileBytes(const fs::path& file) {
@@ -76,7 +75,7 @@ class JournalPackageTest : public ::testing::Test {
     Settings settings;
     settings.downloadDescPictures = true;
     RecordingHost host(storeItems(store_, kItems), settings);
-    CollectionRun run(host, loadPresetKeys(store_.baseUrl()), servicesOf(store_, kTimeLimitSeconds),
+    CollectionRun run(host, loadPresetKeys(store_.baseUrl()), servicesOf(store_),
                       kTestGatewaySecond);
     const RunStart start = run.startRun(run.planRun(gbkFromPath(package)), choice);
     ASSERT_TRUE(start.started) << gbkToUtf8(start.refusal);

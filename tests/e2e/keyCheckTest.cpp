@@ -19,7 +19,7 @@ TEST(KeyCheck, TheGatewayTellsAGoodKeyFromABadOne) {
   const sim::SimAppKey& good = keys.front();
   const sim::SimAppKey& refused = keys.back();
   ASSERT_FALSE(refused.accepted);
-  ServiceConfig unreachable = servicesOf(sim, 2);
+  ServiceConfig unreachable = servicesOf(sim);
   unreachable.gatewayHost = "http://127.0.0.1:1";
   struct Case {
     const char* name;
@@ -28,14 +28,14 @@ TEST(KeyCheck, TheGatewayTellsAGoodKeyFromABadOne) {
     KeyVerdict verdict;
     std::string saidHolds;
   } cases[] = {
-      {"good key", servicesOf(sim, 2), {good.appKey, good.appSecret}, KeyVerdict::accepted, ""},
+      {"good key", servicesOf(sim), {good.appKey, good.appSecret}, KeyVerdict::accepted, ""},
       {"unknown key",
-       servicesOf(sim, 2),
+       servicesOf(sim),
        {refused.appKey, refused.appSecret},
        KeyVerdict::refused,
        "29"},
-      {"wrong secret", servicesOf(sim, 2), {good.appKey, "wrongsecret"}, KeyVerdict::refused, "25"},
-      {"empty secret", servicesOf(sim, 2), {good.appKey, ""}, KeyVerdict::refused, ""},
+      {"wrong secret", servicesOf(sim), {good.appKey, "wrongsecret"}, KeyVerdict::refused, "25"},
+      {"empty secret", servicesOf(sim), {good.appKey, ""}, KeyVerdict::refused, ""},
       {"no gateway", unreachable, {good.appKey, good.appSecret}, KeyVerdict::unanswered, ""},
   };
   for (const Case& c : cases) {

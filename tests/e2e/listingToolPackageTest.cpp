@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTimeLimitSeconds = 2;
 constexpr size_t kItems = 12;
 
 // The value id the item's properties give `pid`.
@@ -49,7 +48,7 @@ TEST_F(ListingToolPackageTest, StoreCollectedInLayout67ReadsBackWithEveryItemInP
   settings.downloadDescPictures = true;
   settings.pictureFailurePolicy = PictureFailurePolicy::remove;
   RecordingHost host(storeItems(*sim_, kItems), settings);
-  CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds), kTestGatewaySecond);
+  CollectionRun run(host, keys_, servicesOf(*sim_), kTestGatewaySecond);
   const fs::path package = folder_.path() / "shop.csv";
   ASSERT_TRUE(run.startRun(run.planRun(gbkFromPath(package))).started);
   const std::optional<RunCompletion> completion = host.waitForEnd();

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 // error pages, off the picture space and under Chinese addresses.
 class PackagePicturesTest : public ::testing::Test {
  protected:
-  static constexpr int kTimeLimitSeconds = 2;
-
   static void SetUpTestSuite() { initNetworking(); }
   void SetUp() override {
     sim_ = std::make_unique<sim::SimServer>(sim::SimOptions{.itemCount = 12});
@@ -41,7 +39,7 @@ class PackagePicturesTest : public ::testing::Test {
   };
   Collected collect(const Settings& settings) {
     RecordingHost host(storeItems(*sim_, 12), settings);
-    CollectionRun run(host, keys_, servicesOf(*sim_, kTimeLimitSeconds));
+    CollectionRun run(host, keys_, servicesOf(*sim_));
     EXPECT_TRUE(run.startRun(run.planRun(gbkFromPath(folder_.path() / "shop.csv"))).started);
     EXPECT_TRUE(host.waitForEnd().has_value());
     return {host.lines(), packageRows(folder_.path() / "shop.csv")};
@@ -174,7 +172,7 @@ TEST_F(PackagePicturesTest, PicturesAreReadFromTheWebOnlyWithTheItemPageAsRefere
       *std::find_if(sim_->catalogue().pictures.begin(), sim_->catalogue().pictures.end(),
                     [](const auto& entry) { return entry.second.kind == sim::PictureKind::jpeg; });
   const std::string itemPage = sim_->itemPageAddress(sim_->catalogue().items.front().id);
-  const ServiceConfig services = servicesOf(*sim_, kTimeLimitSeconds);
+  const ServiceConfig services = servicesOf(*sim_);
   EXPECT_EQ(fetchPicture(sim_->baseUrl() + path, itemPage, services, {}), picture.bytes);
   const std::vector<sim::ReceivedRequest> received = sim_->receivedRequests();
   ASSERT_FALSE(received.empty());
@@ -202,7 +200,7 @@ TEST_F(PackagePicturesTest, OnlyKnownPictureBytesAnsweredWith200AreAPicture) {
       {sim::PictureKind::htmlError, false},
   };
   const std::string itemPage = sim_->itemPageAddress(sim_->catalogue().items.front().id);
-  const ServiceConfig services = servicesOf(*sim_, kTimeLimitSeconds);
+  const ServiceConfig services = servicesOf(*sim_);
   std::set<sim::PictureKind> seen;
   for (const auto& [path, picture] : sim_->catalogue().pictures) {
     SCOPED_TRACE(path);
@@ -235,8 +233,7 @@ TEST(PackageMainPictures, AnItemWhoseMainPicturesAllFailIsListedAsFailed) {
 
   const TestFolder folder;
   RecordingHost host(storeItems(server, kItems), Settings{});
-  CollectionRun run(host, loadPresetKeys(server.baseUrl()), servicesOf(server, 2),
-                    kTestGatewaySecond);
+  CollectionRun run(host, loadPresetKeys(server.baseUrl()), servicesOf(server), kTestGatewaySecond);
   ASSERT_TRUE(run.startRun(run.planRun(gbkFromPath(folder.path() / "shop.csv"))).started);
   const std::optional<RunCompletion> completion = host.waitForEnd();
   ASSERT_TRUE(completion.has_value());

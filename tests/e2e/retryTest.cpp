@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr int kItems = 12;
-constexpr int kTimeLimitSeconds = 2;
 
 // The item ids of a package's rows, in file order.
 std::vector<std::string> packageIds(const fs::path& package) {
@@ -98,7 +97,7 @@ class RetryTest : public ::testing::Test {
   // `server` answers the gateway; the mall host stays the flaky store's, so
   // that every run here is a run of the same list with the same options.
   ServiceConfig servicesFor(const sim::SimServer& server) const {
-    ServiceConfig services = servicesOf(server, kTimeLimitSeconds);
+    ServiceConfig services = servicesOf(server);
     services.mallHost = servicesOf(flaky_).mallHost;
     return services;
   }

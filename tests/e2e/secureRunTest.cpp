@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kItems = 8;
 constexpr uint32_t kSeed = 11;
-constexpr int kTimeLimitSeconds = 5;
 
 Settings withDescriptionPictures() {
   Settings settings;
@@ -77,7 +76,7 @@ class SecureRunTest : public ::testing::Test {
   ServiceConfig trusting(const sim::SimServer& server) {
     const fs::path caFile = folder_.path() / "ca.pem";
     std::ofstream(caFile) << server.caPem();
-    ServiceConfig services = servicesOf(server, kTimeLimitSeconds);
+    ServiceConfig services = servicesOf(server);
     services.caFile = caFile;
     return services;
   }
@@ -90,7 +89,7 @@ TEST_F(SecureRunTest, RunOverTlsWritesThePackageOfThePlainRun) {
   if (kOnWindows) GTEST_SKIP() << kSchannelMatchesNamesOnly;
   sim::SimServer plain(sim::SimOptions{.seed = kSeed, .itemCount = kItems});
   const FinishedRun plainRun =
-      collectFrom(plain, servicesOf(plain, kTimeLimitSeconds), loadPresetKeys(plain.baseUrl()),
+      collectFrom(plain, servicesOf(plain), loadPresetKeys(plain.baseUrl()),
                   folder_.path() / "plain" / "shop.csv");
 
   sim::SimServer secure(sim::SimOptions{.seed = kSeed, .itemCount = kItems, .tls = true});
