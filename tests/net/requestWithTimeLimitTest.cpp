@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "net/ServiceConfig.h"
@@ -102,14 +104,36 @@ TEST(RequestWithTimeLimitTest, StopsThatRaceTheirWakeUpEndEveryCall) {
   }
 }
 
+// The pump is called again and again for as long as the transfer waits: the
+// server answers only once it has run ten times. Nor does a pump stretch the
+// limit.
 TEST(RequestWithTimeLimitTest, PumpRunsWhileWaitingWithoutStretchingTheLimit) {
-  CannedServer server(stalledFor(milliseconds(5000)));
+  std::mutex mutex;
+  std::condition_variable pumped;
   int pumps = 0;
+  const auto pump = [&] {
+    const std::lock_guard lock(mutex);
+    ++pumps;
+    pumped.notify_all();
+  };
+  CannedServer answersAfterTenPumps([&](const std::string&) {
+    std::unique_lock lock(mutex);
+    // The minute only keeps a pump that never runs from hanging the test.
+    pumped.wait_for(lock, seconds(60), [&] { return pumps >= 10; });
+    return CannedReply{.bytes = httpReply("200 OK", "", "answered")};
+  });
+  EXPECT_EQ(
+      requestWithTimeLimit(answersAfterTenPumps.address("/"), {}, {}, {}, nullptr, {}, 90, pump),
+      "answered");
+  {
+    const std::lock_guard lock(mutex);
+    EXPECT_GE(pumps, 10);
+  }
+
+  CannedServer stalled(stalledFor(milliseconds(5000)));
   const auto start = steady_clock::now();
-  EXPECT_EQ(requestWithTimeLimit(server.address("/"), {}, {}, {}, nullptr, {}, 1, [&] { ++pumps; }),
-            "");
+  EXPECT_EQ(requestWithTimeLimit(stalled.address("/"), {}, {}, {}, nullptr, {}, 1, pump), "");
   expectEndedAtLimit(steady_clock::now() - start, seconds(1));
-  EXPECT_GE(pumps, 10);
 }
 
 TEST(RequestWithTimeLimitTest, ConcurrentCallsEachGetTheirOwnReply) {
