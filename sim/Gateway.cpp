@@ -77,6 +77,11 @@ int Gateway::callLimitBans() const {
   return callLimitBans_;
 }
 
+void Gateway::endSecond() {
+  std::lock_guard lock(mutex_);
+  windows_.clear();
+}
+
 std::optional<std::string> Gateway::callLimitAnswer(const std::string& appKey) {
   std::lock_guard lock(mutex_);
   int& calls = callsPerKey_[appKey];

@@ -61,6 +61,9 @@ class Gateway {
   // Bans the call limit imposed: one per key and second in which it was
   // exceeded, however many calls met it.
   int callLimitBans() const;
+  // Ends every key's current second at once, as time would: tests reach the
+  // next second without waiting for it.
+  void endSecond();
 
  private:
   // The call-limit answer for a call of `appKey` now, or nothing when the

@@ -497,6 +497,8 @@ int SimServer::gatewayCallsFor(const std::string& itemId) const {
 
 int SimServer::callLimitBans() const { return state_->gateway->callLimitBans(); }
 
+void SimServer::endGatewaySecond() { state_->gateway->endSecond(); }
+
 std::string SimServer::storeAddress() const { return baseUrl() + "/index.htm"; }
 
 std::string SimServer::itemPageAddress(const std::string& itemId) const {

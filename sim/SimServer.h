@@ -125,6 +125,8 @@ class SimServer {
   int gatewayCallsFor(const std::string& itemId) const;
   // Bans the call limit has imposed so far: one per key and second exceeded.
   int callLimitBans() const;
+  // Ends the gateway's current second for every key, as time would.
+  void endGatewaySecond();
 
   // Addresses a user would type for this store.
   std::string storeAddress() const;  // "http://127.0.0.1:PORT/index.htm"

@@ -159,7 +159,9 @@ TEST(SimGateway, RefusesBadSignaturesUnknownKeysExhaustedKeysAndMissingItems) {
 }
 
 TEST(SimGateway, CallLimitBansAKeyForTheRestOfItsSecond) {
-  SimServer server({.itemCount = 4, .keyCount = 2, .callLimit = 2, .gatewaySecondMs = 300});
+  // A second that outlasts the test, however slowly its calls go; the test
+  // ends it itself.
+  SimServer server({.itemCount = 4, .keyCount = 2, .callLimit = 2, .gatewaySecondMs = 3'600'000});
   const SimItem& item = server.catalogue().items[0];
   const SimAppKey& first = server.catalogue().keys[0];
   const SimAppKey& second = server.catalogue().keys[1];
@@ -181,7 +183,7 @@ TEST(SimGateway, CallLimitBansAKeyForTheRestOfItsSecond) {
   EXPECT_EQ(server.callLimitBans(), 1);
   EXPECT_FALSE(
       titleOf(fetch(server, itemRequestTarget(item.id, second.appKey, second.appSecret))).empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  server.endGatewaySecond();
   EXPECT_FALSE(titleOf(fetch(server, target)).empty());
   EXPECT_EQ(server.gatewayCallsFor(item.id), 6);
   EXPECT_EQ(server.gatewayCallsFor(server.catalogue().items[1].id), 0);
