@@ -127,6 +127,7 @@ struct SimServer::State {
   std::mutex stopMutex;
   std::condition_variable stopSignal;
   bool stopping = false;
+  bool repliesHeld = false;  // see SimServer::holdReplies
   // The library's stop() acts only once its accept loop runs; a stop that
   // came before would leave the loop to run for ever and the destructor to
   // wait on it. The loop marks itself running before it asks for its task
@@ -165,10 +166,13 @@ struct SimServer::State {
     received.push_back(std::move(entry));
   }
 
-  // Sleeps until `due`, but wakes at once when the server stops. False when stopping.
+  // Sleeps until `due` and for as long as replies are held after it, but
+  // wakes at once when the server stops. False when stopping.
   bool pauseUntil(std::chrono::steady_clock::time_point due) {
     std::unique_lock lock(stopMutex);
-    return !stopSignal.wait_until(lock, due, [this] { return stopping; });
+    stopSignal.wait_until(lock, due, [this] { return stopping; });
+    stopSignal.wait(lock, [this] { return stopping || !repliesHeld; });
+    return !stopping;
   }
 
   bool pause(int milliseconds) {
@@ -498,6 +502,19 @@ int SimServer::gatewayCallsFor(const std::string& itemId) const {
 int SimServer::callLimitBans() const { return state_->gateway->callLimitBans(); }
 
 void SimServer::endGatewaySecond() { state_->gateway->endSecond(); }
+
+void SimServer::holdReplies() {
+  const std::lock_guard lock(state_->stopMutex);
+  state_->repliesHeld = true;
+}
+
+void SimServer::letRepliesGo() {
+  {
+    const std::lock_guard lock(state_->stopMutex);
+    state_->repliesHeld = false;
+  }
+  state_->stopSignal.notify_all();
+}
 
 std::string SimServer::storeAddress() const { return baseUrl() + "/index.htm"; }
 

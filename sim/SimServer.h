@@ -127,6 +127,11 @@ class SimServer {
   int callLimitBans() const;
   // Ends the gateway's current second for every key, as time would.
   void endGatewaySecond();
+  // While replies are held, every request waits for its reply until they are
+  // let go or the server stops: a test holds a reply for as long as it
+  // watches a client wait for it.
+  void holdReplies();
+  void letRepliesGo();
 
   // Addresses a user would type for this store.
   std::string storeAddress() const;  // "http://127.0.0.1:PORT/index.htm"

@@ -116,9 +116,8 @@ class StartupTest : public QObject {
   }
 
   void splashKeepsPaintingWhileKeysAreFetched() {
-    sim::SimOptions slow;
-    slow.latencyMs = 600;
-    sim::SimServer sim(slow);
+    sim::SimServer sim;
+    sim.holdReplies();
     QTemporaryDir home;
     MainWindow window(QString(), guitest::pathOf(home) / "options" / "options.ini", [] {});
     StartupSequence startup(guitest::pathOf(home), {.configServer = sim.baseUrl()}, window);
@@ -133,8 +132,11 @@ class StartupTest : public QObject {
     });
     ticker.start(20);
     startup.start();
+    // The keys' reply is held until the UI thread's loop has ticked ten times
+    // during the fetch; a fetch that blocked that thread would never see it.
+    QTRY_VERIFY_WITH_TIMEOUT(ticksDuringFetch >= 10, guitest::kBackgroundWorkMs);
+    sim.letRepliesGo();
     QVERIFY(started.wait(guitest::kBackgroundWorkMs));
-    QVERIFY2(ticksDuringFetch >= 10, qPrintable(QString::number(ticksDuringFetch)));
   }
 
   void missingKeysAskForThemAndCancelEndsWithExitCodeZero_data() {
