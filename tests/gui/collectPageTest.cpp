@@ -167,6 +167,9 @@ class CollectPageTest : public QObject {
     click(fixture.page.addButton());
     QTRY_COMPARE_WITH_TIMEOUT(fixture.page.crawlProgress()->text(), QStringLiteral("列表页：2/2"),
                               guitest::kBackgroundWorkMs);
+    // Both pages claimed is not both pages' rows listed: a run started now
+    // would take the rows listed so far.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.page.listModel()->rowCount(), 20, guitest::kBackgroundWorkMs);
     QTRY_VERIFY_WITH_TIMEOUT(fixture.page.addButton()->isEnabled(), guitest::kBackgroundWorkMs);
     fixture.page.setPackagePath(fixture.file("pack.csv").string());
     click(fixture.page.startButton());
