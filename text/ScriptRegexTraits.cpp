@@ -1,6 +1,8 @@
 #include "text/ScriptRegexTraits.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/lowerCase.h"
 
