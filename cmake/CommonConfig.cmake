@@ -2,7 +2,7 @@
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 # On Windows a static archive wins over a DLL's import library wherever both
-# are there (zlib), so the programs need no more DLLs than ICU's.
+# are there (zlib), so the programs need no DLLs of ours but Qt's.
 if(WIN32)
   set(CMAKE_FIND_LIBRARY_SUFFIXES .a .dll.a)
 endif()

@@ -25,18 +25,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Every dependency is linked statically but ICU, whose data would otherwise
-# go into every program; the runtime of the compiler is linked in too.
+# Every dependency but Qt is linked statically; the runtime of the compiler
+# is linked in too.
 set(Boost_USE_STATIC_LIBS ON)
 set(Boost_NO_BOOST_CMAKE ON)
 # Our Boost.Regex is plain libboost_regex.a, not named the MSVC way.
 set(Boost_LIB_PREFIX "")
 set(BOOST_ROOT "${SHOPMOVER_WINDOWS_DEPS}")
-set(ICU_ROOT "${SHOPMOVER_WINDOWS_DEPS}")
 set(OPENSSL_USE_STATIC_LIBS ON)
 set(OPENSSL_ROOT_DIR "${SHOPMOVER_WINDOWS_DEPS}")
 # Libraries named by -l (the compiler's runtime, winpthread) are taken from
-# their static archives; ICU's import libraries are named by full path.
+# their static archives; Qt's import libraries are named by full path.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Qt for Windows runs the Qt tools built for this machine (moc, rcc, uic).

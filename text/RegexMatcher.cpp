@@ -1,10 +1,11 @@
 #include "text/RegexMatcher.h"
 
-#include <boost/regex/icu.hpp>
+#include <boost/regex.hpp>
 #include <boost/regex/pending/unicode_iterator.hpp>
 #include <exception>
 
 #include "platform/codePage.h"
+#include "text/ScriptRegexTraits.h"
 
 namespace shopmover {
 namespace {
@@ -14,32 +15,12 @@ namespace {
 // only after its largest budget of steps, whatever the length of the text.
 using Utf32Iterator = std::u32string::const_iterator;
 using Utf32Match = boost::match_results<Utf32Iterator>;
-
-// The scripting engine's classes cover ASCII only; Boost's Unicode classes
-// would also take Chinese characters as word characters and the full-width
-// blank as white space.
-constexpr std::string_view kDigits = "0-9";
-constexpr std::string_view kWordChars = "A-Za-z0-9_";
-constexpr std::string_view kSpaces = " \\t\\n\\x{0B}\\f\\r";
+using ScriptRegex = boost::basic_regex<char32_t, ScriptRegexTraits>;
 
 bool hasHexDigits(std::string_view pattern, size_t pos, size_t count) {
   return pos + count <= pattern.size() &&
          pattern.substr(pos, count).find_first_not_of("0123456789abcdefABCDEF") ==
              std::string_view::npos;
-}
-
-std::string characterSet(std::string_view members, bool negated, bool inClass) {
-  if (inClass) return std::string(members);
-  return (negated ? "[^" : "[") + std::string(members) + "]";
-}
-
-// A word boundary over the ASCII word characters, written with look-arounds.
-std::string wordBoundary(bool atBoundary) {
-  const std::string word = characterSet(kWordChars, false, false);
-  if (atBoundary) {
-    return "(?:(?<=" + word + ")(?!" + word + ")|(?<!" + word + ")(?=" + word + "))";
-  }
-  return "(?:(?<=" + word + ")(?=" + word + ")|(?<!" + word + ")(?!" + word + "))";
 }
 
 // The Boost form of the escape whose letter stands at `pattern[pos]`; moves
@@ -57,24 +38,20 @@ std::string translateEscape(std::string_view pattern, size_t& pos, bool inClass)
       return "\\x{" + std::string(pattern.substr(pos - 1, 2)) + "}";
     case 'v':
       return "\\x{0B}";
-    case 'd':
-      return characterSet(kDigits, false, inClass);
-    case 'w':
-      return characterSet(kWordChars, false, inClass);
-    case 's':
-      return characterSet(kSpaces, false, inClass);
-    // Inside a class a negated set cannot be spelled out; Boost's own
-    // (Unicode) class stands in there.
-    case 'D':
-      return inClass ? "\\D" : characterSet(kDigits, true, false);
-    case 'W':
-      return inClass ? "\\W" : characterSet(kWordChars, true, false);
-    case 'S':
-      return inClass ? "\\S" : characterSet(kSpaces, true, false);
+    // In a class "\b" is the backspace and "\B" the letter, as to the
+    // scripting engine; outside, Boost's word boundaries mean the same.
     case 'b':
-      return inClass ? "\\x{08}" : wordBoundary(true);
+      return inClass ? "\\x{08}" : "\\b";
     case 'B':
-      return inClass ? "B" : wordBoundary(false);
+      return inClass ? "B" : "\\B";
+    // The classes and their negations keep their escapes: the traits give
+    // them the engine's ASCII meaning.
+    case 'd':
+    case 'D':
+    case 's':
+    case 'S':
+    case 'w':
+    case 'W':
     case 'c':
     case 'f':
     case 'n':
@@ -128,12 +105,13 @@ std::string toBoostSyntax(std::string_view pattern) {
   return out;
 }
 
-std::u32string toUtf32(std::string_view gbkText) {
-  const std::string utf8 = gbkToUtf8(gbkText);
-  using Decoder = boost::u8_to_u32_iterator<std::string::const_iterator, char32_t>;
+std::u32string utf8ToUtf32(std::string_view utf8) {
+  using Decoder = boost::u8_to_u32_iterator<std::string_view::const_iterator, char32_t>;
   return std::u32string(Decoder(utf8.begin(), utf8.begin(), utf8.end()),
                         Decoder(utf8.end(), utf8.begin(), utf8.end()));
 }
+
+std::u32string toUtf32(std::string_view gbkText) { return utf8ToUtf32(gbkToUtf8(gbkText)); }
 
 std::string toGbk(Utf32Iterator first, Utf32Iterator last) {
   using Encoder = boost::u32_to_u8_iterator<Utf32Iterator, char>;
@@ -145,14 +123,14 @@ std::string toGbk(Utf32Iterator first, Utf32Iterator last) {
 // last match ended, or one character further after an empty match. Lets
 // through what Boost throws (a match that runs away).
 template <class OnMatch>
-void forEachMatch(const boost::u32regex& regex, boost::match_flag_type flags, bool global,
+void forEachMatch(const ScriptRegex& regex, boost::match_flag_type flags, bool global,
                   const std::u32string& subject, OnMatch onMatch) {
   Utf32Match what;
   Utf32Iterator start = subject.begin();
   const Utf32Iterator end = subject.end();
   for (;;) {
     const auto here = start == subject.begin() ? flags : flags | boost::match_prev_avail;
-    if (!boost::u32regex_search(start, end, what, regex, here, subject.begin())) return;
+    if (!boost::regex_search(start, end, what, regex, here, subject.begin())) return;
     onMatch(what);
     if (!global) return;
     start = what[0].second;
@@ -221,7 +199,7 @@ void appendExpansion(std::u32string& out, std::u32string_view format, const Utf3
 
 struct RegexMatcher::Engine {
   std::string pattern;
-  boost::u32regex regex;
+  ScriptRegex regex;
   boost::match_flag_type flags;
   bool global;
 };
@@ -234,9 +212,11 @@ bool RegexMatcher::create(std::string_view pattern, bool ignoreCase, bool multil
   boost::match_flag_type flags = boost::match_default | boost::match_not_dot_newline;
   if (!multiline) flags |= boost::match_single_line;
   try {
+    const std::u32string boostPattern = utf8ToUtf32(toBoostSyntax(gbkToUtf8(pattern)));
     engine_ = std::make_shared<const Engine>(
         Engine{std::string(pattern),
-               boost::make_u32regex(toBoostSyntax(gbkToUtf8(pattern)), syntax), flags, global});
+               ScriptRegex(boostPattern.data(), boostPattern.data() + boostPattern.size(), syntax),
+               flags, global});
   } catch (const std::exception&) {
     return false;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ struct PatternCase {
   std::string text;
   std::vector<std::string> expected;
 };
+
+// Each case's pattern, with the default flags, matches the expected texts.
+void expectMatchTexts(std::span<const PatternCase> cases) {
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegexMatcher matcher;
+    ASSERT_TRUE(matcher.create(gbk(c.pattern)));
+    EXPECT_EQ(matchTexts(matcher, gbk(c.text)), gbkAll(c.expected));
+  }
+}
 
 TEST(RegexMatcherTest, WorkerPatternsGiveTheScriptingEngineResults) {
   const PatternCase cases[] = {
@@ -131,12 +142,35 @@ TEST(RegexMatcherTest, ReadsPatternsTheWayTheScriptingEngineDoes) {
       {"empty matches step one character on", "x*", "ab", {"", "", ""}},
       {"empty match after a match", "\\d*", "1a", {"1", "", ""}},
   };
-  for (const PatternCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    RegexMatcher matcher;
-    ASSERT_TRUE(matcher.create(gbk(c.pattern)));
-    EXPECT_EQ(matchTexts(matcher, gbk(c.text)), gbkAll(c.expected));
-  }
+  expectMatchTexts(cases);
+}
+
+TEST(RegexMatcherTest, IgnoresCaseOfLettersBeyondAscii) {
+  const PatternCase cases[] = {
+      {"Greek", "ΑΒΓ", "αβγ ΑΒΓ αβΓ", {"αβγ", "ΑΒΓ", "αβΓ"}},
+      {"Cyrillic", "привет", "ПРИВЕТ Привет", {"ПРИВЕТ", "Привет"}},
+      {"full-width Latin", "ａｂｃ", "ＡＢＣ ａｂｃ", {"ＡＢＣ", "ａｂｃ"}},
+      {"accented Latin named by \\u", "caf\\u00C9", "café", {"café"}},
+      {"a range of capitals takes small letters", "[Ａ-Ｚ]+", "xａｂy", {"ａｂ"}},
+      {"a range of small letters takes capitals", "[а-я]+", "ДОМ", {"ДОМ"}},
+      {"full-width letters are not ASCII letters", "ａ", "aA", {}},
+      {"Chinese text is matched as it is", "图片", "图片x图", {"图片"}},
+  };
+  expectMatchTexts(cases);
+  RegexMatcher caseKept;
+  ASSERT_TRUE(caseKept.create(gbk("Ω"), false));
+  EXPECT_EQ(caseKept.execute(gbk("ω Ω")), 1);
+}
+
+TEST(RegexMatcherTest, NegatedClassesInASetTakeChineseCharacters) {
+  const PatternCase cases[] = {
+      {"\\W: not a word character", "[\\W]+", "ab中文_1", {"中文"}},
+      {"\\S: not white space", "[\\S]+", "中 文　x", {"中", "文　x"}},
+      {"\\D: not a digit", "[\\D]+", "1二3１", {"二", "１"}},
+      {"beside other members", "[\\W\\d]+", "a中1b", {"中1"}},
+      {"Chinese beside a class", "价格[：:](\\d+)", "价格：12 价格:3", {"价格：12", "价格:3"}},
+  };
+  expectMatchTexts(cases);
 }
 
 TEST(RegexMatcherTest, HonoursTheFlags) {
