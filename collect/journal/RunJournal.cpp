@@ -353,8 +353,8 @@ JournalReading scanStream(std::istream& in, const RecordVisitor& visit) {
   }
   // The identity is read field by field, so that a big list's ids are held
   // only as one hash each, for telling the records of its rows.
-  const std::optional<std::string> start = frames.next();
-  std::optional<std::string_view> kind;
+  std::optional<std::string> start = frames.next();
+  std::optional<std::string> kind;
   std::vector<std::uint64_t> idHashes;
   reading.identity.itemDigest = kDigestStart;
   const bool whole =
@@ -367,7 +367,9 @@ JournalReading scanStream(std::istream& in, const RecordVisitor& visit) {
         if (name.starts_with("option."))
           reading.identity.options.emplace_back(name.substr(7), value);
       });
-  if (!whole || kind != "run") {
+  const bool identified = whole && kind == "run";
+  start.reset();  // a big list's ids are not held through the scan
+  if (!identified) {
     reading.identity = {};
     reading.problem = gbk("采集记录的开头不完整");
     return reading;
