@@ -4,8 +4,10 @@
 // thread, the options come from the configuration page as it stands, and the
 // end of the run is handed to the UI thread.
 //
-// Threads: listedItemCount, listedItem and settings on the thread that starts
-// the run; log and runFinished from any thread. The list, the log box, the
+// Threads: listedItemCount and settings on the thread that starts the run;
+// listedItem, log and runFinished from any thread. The run reads its rows
+// from the list while it goes, so the page keeps the list from being edited
+// until the run has ended or been stopped. The list, the log box, the
 // context object and the settings source must outlive the host and every run
 // it serves.
 

@@ -52,12 +52,12 @@ ItemOutcome outcomeFor(int position, const fs::path& folder) {
   return outcome;
 }
 
-RunIdentity identityOf(int items) {
+std::vector<ListedItem> listedOf(int items) {
   std::vector<ListedItem> listed;
   for (int position = 1; position <= items; ++position) {
     listed.push_back({"Item", std::to_string(500000000 + position)});
   }
-  return runIdentity(listed, Settings{}, "mall.example");
+  return listed;
 }
 
 void BM_JournalAppends(benchmark::State& state) {
@@ -68,9 +68,11 @@ void BM_JournalAppends(benchmark::State& state) {
   for (int position = 1; position <= kItems; ++position) {
     outcomes.push_back(outcomeFor(position, folder));
   }
+  const std::vector<ListedItem> listed = listedOf(kItems);
+  const RunIdentity identity = runIdentity(listed, Settings{}, "mall.example");
   for (auto _ : state) {
     RunJournal journal;
-    if (!journal.create(folder / "shop.csv.journal", identityOf(kItems), nullptr)) {
+    if (!journal.create(folder / "shop.csv.journal", identity, listed, nullptr)) {
       state.SkipWithError("journal not created");
     }
     JournalWriter writer(
@@ -111,7 +113,8 @@ class ResumeHost final : public RunHost {
 void BM_ResumeAllDone(benchmark::State& state) {
   constexpr int kItems = 3000;
   const fs::path folder = benchFolder("resume-bench-");
-  std::string journalBytes = journalStart(identityOf(kItems));
+  const std::vector<ListedItem> listed = listedOf(kItems);
+  std::string journalBytes = journalStart(runIdentity(listed, Settings{}, "mall.example"), listed);
   for (int position = 1; position <= kItems; ++position) {
     const ItemOutcome outcome = outcomeFor(position, folder);
     for (const std::string& file : outcome.pictureFiles) writeFileAtomically(pathFromGbk(file), "");

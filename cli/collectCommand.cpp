@@ -39,17 +39,18 @@ JournalChoice journalChoiceOf(CollectChoice choice) {
 }
 
 // The terminal as the run's front end: log lines go straight to standard
-// error, the list and the options are those read at start.
+// error, the options are those read at start, and each row is read from the
+// list file when the run asks for it.
 class TerminalHost final : public RunHost {
  public:
-  TerminalHost(std::vector<ItemListRow> rows, Settings settings)
-      : rows_(std::move(rows)), settings_(std::move(settings)) {}
+  TerminalHost(ListFileRows& rows, Settings settings)
+      : rows_(rows), settings_(std::move(settings)) {}
 
   void log(std::string line) override { printGbk(line); }
   int listedItemCount() override { return static_cast<int>(rows_.size()); }
   ListedItem listedItem(int rowNumber) override {
-    const ItemListRow& row = rows_[static_cast<size_t>(rowNumber - 1)];
-    return {row.title, row.id, row.price, row.link};
+    ItemListRow row = rows_.row(static_cast<size_t>(rowNumber - 1));
+    return {std::move(row.title), std::move(row.id), std::move(row.price), std::move(row.link)};
   }
   Settings settings() override { return settings_; }
   void runFinished(const RunCompletion& completion) override { end_.finish(completion); }
@@ -57,7 +58,7 @@ class TerminalHost final : public RunHost {
   RunCompletion waitForEnd() { return end_.wait(); }
 
  private:
-  const std::vector<ItemListRow> rows_;
+  ListFileRows& rows_;
   const Settings settings_;
   RunEndSignal end_;
 };
@@ -170,14 +171,14 @@ int collectCommand(const CommandLine& line) {
 
   Settings settings;
   loadSettings(optionsFilePath(line.home), settings);
-  std::optional<std::vector<ItemListRow>> rows = readListFile(pathFromUtf8(*listFile));
-  if (!rows) return startFailure("无法读取清单 " + *listFile + "\n");
-  if (rows->empty()) return startFailure("清单 " + *listFile + " 里没有宝贝\n");
+  ListFileRows rows;
+  if (!rows.open(pathFromUtf8(*listFile))) return startFailure("无法读取清单 " + *listFile + "\n");
+  if (rows.size() == 0) return startFailure("清单 " + *listFile + " 里没有宝贝\n");
 
   // The package's pictures are referred to by absolute file addresses.
   const std::string packagePath =
       gbkFromPath(std::filesystem::absolute(pathFromUtf8(*packageFile)));
-  TerminalHost host(std::move(*rows), settings);
+  TerminalHost host(rows, settings);
   CollectionRun run(host, keys.keys, services);
   RunPlan plan = run.planRun(packagePath);
   const PackageLocation location = plan.location;

@@ -140,7 +140,7 @@ struct CollectionRunState {
     for (int number = 1; number <= CollectionRun::kWorkers; ++number) {
       const int row = rowsInHand[number - 1];
       if (row == 0) continue;
-      const FailedItem failed{row, items[row - 1], ItemFailure::stopped, {}};
+      const FailedItem failed{row, items->row(row), ItemFailure::stopped, {}};
       host.log(logLine(failedItemMessage(failed, number, itemTotal)));
     }
     host.log(logLine(gbk("  采集已停止：完成了 " + formatInteger(itemsDone.load()) + "/" +
@@ -211,7 +211,9 @@ struct CollectionRunState {
 
   // Taken once when the run starts.
   int itemTotal = 0;
-  std::vector<ListedItem> items;
+  // The host's rows, read as the workers come to them: a big list is not
+  // held twice.
+  std::optional<ListedItems> items;
   RunOptions options;
   PackageLocation location;
   std::string itemFields;        // what the gateway is asked for: what the layout writes
@@ -318,7 +320,7 @@ class Worker final : public PictureWorker, public GatewayWorker {
   }
 
   void collectItem(int row) {
-    const ListedItem& listed = run_.items[row - 1];
+    const ListedItem listed = run_.items->row(row);
     const std::string progress = formatInteger(row) + "/" + formatInteger(run_.itemTotal);
     const std::string thread = "线程：" + formatInteger(number_);
     log(gbk(thread + "  开始下载 第：" + progress + " 个宝贝:") + listed.title + "\r\n");
@@ -542,24 +544,22 @@ CollectionRun::~CollectionRun() {
 
 RunPlan CollectionRun::planRun(const std::string& chosenPath) {
   RunPlan plan;
-  const int itemTotal = host_.listedItemCount();
-  plan.items.reserve(static_cast<size_t>(std::max(itemTotal, 0)));
-  for (int row = 1; row <= itemTotal; ++row) plan.items.push_back(host_.listedItem(row));
+  plan.itemTotal = std::max(host_.listedItemCount(), 0);
   plan.settings = host_.settings();
+  plan.identity = runIdentity(listedItems(plan.itemTotal), plan.settings, services_.mallHost);
   plan.location = packageLocation(chosenPath, plan.settings.packageFormat);
   return plan;
 }
 
 JournalCheck CollectionRun::checkJournal(const RunPlan& plan) const {
   if (plan.location.package.text.empty()) return {};
-  return shopmover::checkJournal(plan.location,
-                                 runIdentity(plan.items, plan.settings, services_.mallHost));
+  return shopmover::checkJournal(plan.location, plan.identity);
 }
 
 RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
   const PackageLocation& location = plan.location;
   if (running()) return {};
-  const int itemTotal = static_cast<int>(plan.items.size());
+  const int itemTotal = plan.itemTotal;
   if (itemTotal <= 0) return {};
   if (location.package.text.empty()) return {false, gbk("请检查保存的文件名是否正确！")};
   if (location.baseName.empty()) return {false, gbk("请检查文件名是否正确！")};
@@ -582,20 +582,19 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
   std::error_code ignored;
   run->packageWasThere = std::filesystem::is_regular_file(location.package.path, ignored);
   run->itemFields = itemFieldsFor(location.format);
+  run->items = listedItems(itemTotal);
   const JournalOpening opening =
-      openJournal(location, runIdentity(plan.items, plan.settings, services_.mallHost), choice,
-                  run->journalLock, run->journal);
+      openJournal(location, plan.identity, *run->items, choice, run->journalLock, run->journal);
   if (!opening.refusal.empty()) return {false, opening.refusal};
   logFile_.keepFor(location, opening.resumed);
   // Only downloaded description pictures get local references. The run
   // goes on: the seller may move the package afterwards.
   if (plan.settings.downloadDescPictures) {
-    if (const std::string warning = longReferenceWarning(location.pictureFolder.text, plan.items);
+    if (const std::string warning = longReferenceWarning(location.pictureFolder.text, *run->items);
         !warning.empty()) {
       host_.log(logLine(warning));
     }
   }
-  run->items = std::move(plan.items);
   takeOverRecords(*run, opening);
   run->journalWriter.emplace(run->journal, [state = run.get()](const std::string& reason) {
     state->journalWriteFailed(reason);
@@ -610,6 +609,11 @@ RunStart CollectionRun::startRun(RunPlan plan, JournalChoice choice) {
   }
   current_ = std::move(run);
   return {true, {}};
+}
+
+ListedItems CollectionRun::listedItems(int itemTotal) {
+  return ListedItems(itemTotal,
+                     [&host = host_](int rowNumber) { return host.listedItem(rowNumber); });
 }
 
 bool CollectionRun::togglePause() {

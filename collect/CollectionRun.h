@@ -27,11 +27,14 @@ namespace shopmover {
 
 struct CollectionRunState;
 
-// What one start of a run works with, taken from the host once: the listed
-// items, the options as the configuration page shows them, and where the
-// package goes. The journal check and the start both work from it.
+// What one start of a run works with, taken from the host once: how many
+// items are listed and what identifies the run (the rows themselves stay
+// with the host, which the run asks for each row as it comes to it), the
+// options as the configuration page shows them, and where the package goes.
+// The journal check and the start both work from it.
 struct RunPlan {
-  std::vector<ListedItem> items;
+  int itemTotal = 0;
+  RunIdentity identity;
   Settings settings;
   PackageLocation location;
 };
@@ -58,8 +61,9 @@ class CollectionRun {
   CollectionRun(const CollectionRun&) = delete;
   CollectionRun& operator=(const CollectionRun&) = delete;
 
-  // Takes the item list as it stands now and the options from the host, and
-  // locates the package at `chosenPath` (GBK) in the options' layout.
+  // Counts the item list as it stands now, reading each row once for the
+  // run's identity, takes the options from the host, and locates the package
+  // at `chosenPath` (GBK) in the options' layout.
   RunPlan planRun(const std::string& chosenPath);
 
   // The journal an earlier run left at the plan's location, as a run of the
@@ -92,6 +96,8 @@ class CollectionRun {
 
  private:
   void joinEndedRuns();
+  // The first `itemTotal` rows of the host's list, read when asked.
+  ListedItems listedItems(int itemTotal);
 
   RunLogFile logFile_;  // between the runs and the front end
   RunHost& host_;

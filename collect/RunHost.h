@@ -3,12 +3,19 @@
 // the terminal) only through this interface; the GUI implements it by handing
 // each call to its UI thread, the command line and the tests directly.
 //
-// Threads: listedItemCount, listedItem and settings are called only from
-// planRun, on the caller's thread, once per start. log and runFinished are
-// called from worker threads (log also from startRun); they must not wait for
-// the front end's thread (post and return).
+// Threads: listedItemCount and settings are called only from planRun, on the
+// caller's thread, once per start. listedItem is called from planRun and
+// startRun and, while the run goes, from its workers as they take up rows:
+// the run holds no copy of the list, so listedItem must be thread-safe and
+// hand out the rows as they stood when the run was planned, until the run
+// has ended or been stopped. log and runFinished are called from worker
+// threads (log also from startRun); they must not wait for the front end's
+// thread (post and return).
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "collect/options/Settings.h"
 
@@ -20,6 +27,26 @@ struct ListedItem {
   std::string itemId;  // the numeric item id, as text
   std::string price;   // GBK, as listed; kept for the list of failed items
   std::string link;    // GBK, as listed; kept for the list of failed items
+};
+
+// The rows of an item list, read one at a time by their 1-based number, so
+// that nothing has to hold the whole list. Cheap to copy; thread-safe as long
+// as the reader it is made of is.
+class ListedItems {
+ public:
+  ListedItems(int count, std::function<ListedItem(int rowNumber)> row)
+      : count_(count), row_(std::move(row)) {}
+  // Views rows held whole; `items` must outlive the view, as with std::span.
+  ListedItems(const std::vector<ListedItem>& items)
+      : count_(static_cast<int>(items.size())),
+        row_([&items](int rowNumber) { return items[static_cast<size_t>(rowNumber - 1)]; }) {}
+
+  int count() const { return count_; }
+  ListedItem row(int rowNumber) const { return row_(rowNumber); }
+
+ private:
+  int count_ = 0;
+  std::function<ListedItem(int rowNumber)> row_;
 };
 
 // Why a run stopped itself before its end, as a stop (停止) would: no key
@@ -65,7 +92,8 @@ class RunHost {
   // One finished log line (date-time text, message, CR LF), GBK.
   virtual void log(std::string line) = 0;
   virtual int listedItemCount() = 0;
-  // Row 1..listedItemCount of the item list.
+  // Row 1..listedItemCount of the item list, as it stood when the run was
+  // planned.
   virtual ListedItem listedItem(int rowNumber) = 0;
   // The options as the configuration page shows them now; a run takes them
   // once, when it is planned.

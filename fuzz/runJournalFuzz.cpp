@@ -35,6 +35,14 @@ bool sameReading(const JournalReading& a, const JournalReading& b) {
          a.wholeLength == b.wholeLength;
 }
 
+// The bytes of a readable journal's version line and identity frame.
+size_t startLength(std::string_view bytes) {
+  const size_t head = bytes.find('\n') + 1;
+  const size_t blank = bytes.find(' ', head);
+  const size_t payloadAt = bytes.find('\n', blank) + 1;
+  return payloadAt + std::stoul(std::string(bytes.substr(head + 1, blank - head - 1))) + 1;
+}
+
 void checkAnyBytes(std::string_view bytes) {
   const JournalReading reading = readExactly(bytes);
   require(reading.wholeLength <= bytes.size(), "the whole length lies within the bytes");
@@ -45,7 +53,9 @@ void checkAnyBytes(std::string_view bytes) {
   }
   require(sameReading(readExactly(bytes.substr(0, reading.wholeLength)), reading),
           "the bytes up to the whole length read the same");
-  std::string rewritten = shopmover::journalStart(reading.identity);
+  // The identity holds the ids only as a digest: the start is kept as it
+  // stands and the records are written anew after it.
+  std::string rewritten(bytes.substr(0, startLength(bytes)));
   for (const ItemOutcome& record : reading.records) rewritten += shopmover::journalRecord(record);
   const JournalReading again = readExactly(rewritten);
   require(again.state == JournalReading::State::read && again.identity == reading.identity &&
@@ -72,11 +82,11 @@ void checkWrittenJournal(FuzzedDataProvider& input) {
   for (std::string& word : settings.replaceFrom) word = someText(input);
   for (std::string& word : settings.replaceTo) word = someText(input);
   const RunIdentity identity = shopmover::runIdentity(items, settings, someText(input));
-  const size_t itemCount = identity.itemIds.size();
+  const size_t itemCount = items.size();
   std::vector<ItemOutcome> records(input.ConsumeIntegralInRange<size_t>(0, 5));
   for (ItemOutcome& record : records) {
     record.position = input.ConsumeIntegralInRange<int>(1, static_cast<int>(itemCount));
-    record.itemId = identity.itemIds[static_cast<size_t>(record.position) - 1];
+    record.itemId = items[static_cast<size_t>(record.position) - 1].itemId;
     record.succeeded = input.ConsumeBool();
     // A failed item has no row to record.
     if (record.succeeded) record.row = someText(input);
@@ -86,7 +96,7 @@ void checkWrittenJournal(FuzzedDataProvider& input) {
     record.descriptionPicturesFailed = input.ConsumeIntegralInRange<int>(0, 1000);
   }
 
-  std::string bytes = shopmover::journalStart(identity);
+  std::string bytes = shopmover::journalStart(identity, items);
   const size_t startEnd = bytes.size();
   std::vector<size_t> frameEnds;  // of each record's frame
   for (const ItemOutcome& record : records) {

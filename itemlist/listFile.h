@@ -4,8 +4,11 @@
 // Pure functions apart from the file access; thread-safe.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,5 +69,30 @@ ListFileContents loadListFile(const std::filesystem::path& file,
 // not a list). Nothing when the file cannot be read, so the caller's list is
 // left alone.
 std::optional<std::vector<ItemListRow>> readListFile(const std::filesystem::path& file);
+
+// The rows of a list file, read from the disk one at a time: opening the
+// file reads it through and keeps only where each row's line starts, so that
+// a list of 100,000 rows costs its offsets and no more. The rows are those
+// readListFile finds, in the same order; a workbook, whose rows are packed,
+// is read whole. row may be called from several threads at once; the file
+// must not change while the object reads it.
+class ListFileRows {
+ public:
+  // False when the file cannot be read; a file that is not a list has no
+  // rows.
+  bool open(const std::filesystem::path& file);
+  size_t size() const;
+  // The row at 0-based `index` (below size()).
+  ItemListRow row(size_t index);
+
+ private:
+  std::optional<ItemListRow> rowOf(std::string_view line) const;
+
+  std::mutex lock_;  // over in_'s position
+  std::ifstream in_;
+  bool utf8_ = false;                  // the text is UTF-8, converted row by row
+  std::vector<std::uint64_t> rowsAt_;  // where each row's line starts in the file
+  std::vector<ItemListRow> workbookRows_;
+};
 
 }  // namespace shopmover

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/memoryTrim.h"
+
 namespace shopmover {
 
 JournalWriter::JournalWriter(RunJournal& journal, FailureHandler onFailure)
@@ -45,15 +47,28 @@ void JournalWriter::writeHandedIn() {
   for (;;) {
     handedIn_.wait(lock, [this] { return closing_ || !queue_.outcomes.empty(); });
     if (queue_.outcomes.empty()) return;
-    const Batch batch = std::exchange(queue_, {});
+    Batch batch = std::exchange(queue_, {});
     queuedBytes_ = 0;
     taken_.notify_all();
     lock.unlock();
     writeBatch(batch);
+    const size_t written = batch.outcomes.size();
+    releaseWrittenRows(batch);
     lock.lock();
-    writtenCount_ += batch.outcomes.size();
+    writtenCount_ += written;
     written_.notify_all();
   }
+}
+
+void JournalWriter::releaseWrittenRows(Batch& batch) {
+  batch = {};
+  // The rows were made on the workers' threads, each in its own heap, and
+  // freed here between newer ones: without a trim now and then the holes
+  // they leave stay with the process and it grows through a long run.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastTrim_ < kTrimInterval) return;
+  lastTrim_ = now;
+  trimMemory();
 }
 
 void JournalWriter::writeBatch(const Batch& batch) {

@@ -17,6 +17,7 @@
 // their completions nor any later record's run. Completions and the handler
 // must not throw.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +67,12 @@ class JournalWriter {
 
   void writeHandedIn();
   void writeBatch(const Batch& batch);
+  // Frees a written batch, and hands the memory freed since the last time
+  // back to the system at most every kTrimInterval.
+  void releaseWrittenRows(Batch& batch);
+
+  static constexpr std::chrono::seconds kTrimInterval{1};
+  std::chrono::steady_clock::time_point lastTrim_;  // the writer's thread alone
 
   RunJournal& journal_;
   FailureHandler onFailure_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/runDirectory.h"
@@ -76,24 +77,55 @@ std::optional<size_t> countBefore(std::string_view text, size_t& at, char end) {
 }
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
+using FieldVisitor = std::function<void(std::string_view name, std::string_view value)>;
 
-std::optional<Fields> parseFields(std::string_view payload) {
-  Fields fields;
+// Hands each field of `payload` to `visit` in order, holding none of them;
+// false when the payload is not a list of fields (the fields before the
+// fault have been visited).
+bool visitFields(std::string_view payload, const FieldVisitor& visit) {
   size_t at = 0;
   while (at < payload.size()) {
     const size_t blank = payload.find(' ', at);
-    if (blank == std::string_view::npos) return std::nullopt;
-    std::string name(payload.substr(at, blank - at));
+    if (blank == std::string_view::npos) return false;
+    const std::string_view name = payload.substr(at, blank - at);
     at = blank + 1;
     const std::optional<size_t> length = countBefore(payload, at, ':');
     if (!length || *length > payload.size() - at || at + *length >= payload.size() ||
         payload[at + *length] != '\n') {
-      return std::nullopt;
+      return false;
     }
-    fields.emplace_back(std::move(name), std::string(payload.substr(at, *length)));
+    visit(name, payload.substr(at, *length));
     at += *length + 1;
   }
+  return true;
+}
+
+std::optional<Fields> parseFields(std::string_view payload) {
+  Fields fields;
+  const bool whole = visitFields(payload, [&](std::string_view name, std::string_view value) {
+    fields.emplace_back(name, value);
+  });
+  if (!whole) return std::nullopt;
   return fields;
+}
+
+// FNV-1a, 64 bits: what tells one list's ids from another's.
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325u;
+
+std::uint64_t digestOf(std::uint64_t digest, std::string_view bytes) {
+  for (const char byte : bytes) {
+    digest ^= static_cast<unsigned char>(byte);
+    digest *= 0x100000001b3u;
+  }
+  return digest;
+}
+
+// Adds the id of the next row to the identity's count and digest; the
+// length first, so that no two lists of ids run together alike.
+void addItemId(RunIdentity& identity, std::string_view id) {
+  ++identity.itemCount;
+  identity.itemDigest = digestOf(identity.itemDigest, std::to_string(id.size()) + ":");
+  identity.itemDigest = digestOf(identity.itemDigest, id);
 }
 
 // Reads a journal's frames one at a time from a stream of `size` bytes,
@@ -170,16 +202,15 @@ std::string_view fieldValue(const Fields& fields, std::string_view name) {
   return {};
 }
 
-// A record that names a row outside the list, or another item than the list
-// has there, is not one of this journal's: reading stops at it.
-std::optional<ItemOutcome> readRecord(const Fields& fields, const RunIdentity& identity) {
+// A record that names a row outside the list of `itemCount` rows is not one
+// of this journal's: reading stops at it.
+std::optional<ItemOutcome> readRecord(const Fields& fields, int itemCount) {
   if (fieldValue(fields, "kind") != "item") return std::nullopt;
   ItemOutcome outcome;
   const std::optional<size_t> number = parseCount(fieldValue(fields, "position"));
-  if (!number || *number < 1 || *number > identity.itemIds.size()) return std::nullopt;
+  if (!number || *number < 1 || *number > static_cast<size_t>(itemCount)) return std::nullopt;
   outcome.position = static_cast<int>(*number);
   outcome.itemId = fieldValue(fields, "id");
-  if (outcome.itemId != identity.itemIds[*number - 1]) return std::nullopt;
   const std::string_view result = fieldValue(fields, "outcome");
   if (result != "succeeded" && result != "failed") return std::nullopt;
   outcome.succeeded = result == "succeeded";
@@ -221,11 +252,11 @@ std::string flag(bool value) { return value ? "1" : "0"; }
 
 }  // namespace
 
-RunIdentity runIdentity(const std::vector<ListedItem>& items, const Settings& settings,
+RunIdentity runIdentity(const ListedItems& items, const Settings& settings,
                         std::string_view mallHost) {
   RunIdentity identity;
-  identity.itemIds.reserve(items.size());
-  for (const ListedItem& item : items) identity.itemIds.push_back(item.itemId);
+  identity.itemDigest = kDigestStart;
+  for (int row = 1; row <= items.count(); ++row) addItemId(identity, items.row(row).itemId);
   const bool pictures = settings.downloadDescPictures;
   auto& options = identity.options;
   options.emplace_back("layout", std::to_string(static_cast<int>(settings.packageFormat)));
@@ -249,9 +280,9 @@ RunIdentity runIdentity(const std::vector<ListedItem>& items, const Settings& se
 }
 
 std::string identityDifference(const RunIdentity& recorded, const RunIdentity& current) {
-  if (recorded.itemIds != current.itemIds) {
-    return gbk("宝贝列表与上次采集时不同（上次 " + formatInteger(recorded.itemIds.size()) +
-               " 个宝贝，现在 " + formatInteger(current.itemIds.size()) + " 个）");
+  if (recorded.itemCount != current.itemCount || recorded.itemDigest != current.itemDigest) {
+    return gbk("宝贝列表与上次采集时不同（上次 " + formatInteger(recorded.itemCount) +
+               " 个宝贝，现在 " + formatInteger(current.itemCount) + " 个）");
   }
   for (const auto& option : current.options) {
     if (std::find(recorded.options.begin(), recorded.options.end(), option) ==
@@ -263,10 +294,10 @@ std::string identityDifference(const RunIdentity& recorded, const RunIdentity& c
   return {};
 }
 
-std::string journalStart(const RunIdentity& identity) {
+std::string journalStart(const RunIdentity& identity, const ListedItems& items) {
   std::string payload;
   addField(payload, "kind", "run");
-  for (const std::string& id : identity.itemIds) addField(payload, "item", id);
+  for (int row = 1; row <= items.count(); ++row) addField(payload, "item", items.row(row).itemId);
   for (const auto& [name, value] : identity.options) addField(payload, "option." + name, value);
   return std::string(kVersionLine) + frame(payload);
 }
@@ -320,15 +351,28 @@ JournalReading scanStream(std::istream& in, const RecordVisitor& visit) {
     }
     return reading;
   }
-  const std::optional<std::string> start = frames.next();
-  const std::optional<Fields> startFields = start ? parseFields(*start) : std::nullopt;
-  if (!startFields || fieldValue(*startFields, "kind") != "run") {
+  // The identity is read field by field, so that a big list's ids are held
+  // only as one hash each, for telling the records of its rows.
+  std::optional<std::string> start = frames.next();
+  std::optional<std::string> kind;
+  std::vector<std::uint64_t> idHashes;
+  reading.identity.itemDigest = kDigestStart;
+  const bool whole =
+      start && visitFields(*start, [&](std::string_view name, std::string_view value) {
+        if (name == "kind" && !kind) kind = value;
+        if (name == "item") {
+          addItemId(reading.identity, value);
+          idHashes.push_back(digestOf(kDigestStart, value));
+        }
+        if (name.starts_with("option."))
+          reading.identity.options.emplace_back(name.substr(7), value);
+      });
+  const bool identified = whole && kind == "run";
+  start.reset();  // a big list's ids are not held through the scan
+  if (!identified) {
+    reading.identity = {};
     reading.problem = gbk("采集记录的开头不完整");
     return reading;
-  }
-  for (const auto& [name, value] : *startFields) {
-    if (name == "item") reading.identity.itemIds.push_back(value);
-    if (name.starts_with("option.")) reading.identity.options.emplace_back(name.substr(7), value);
   }
   reading.state = JournalReading::State::read;
   reading.wholeLength = frames.at();
@@ -342,9 +386,14 @@ JournalReading scanStream(std::istream& in, const RecordVisitor& visit) {
       reading.wholeLength = frames.at();
       continue;
     }
+    // A record of another item than the list has at its row is not one of
+    // this journal's either.
     const std::optional<ItemOutcome> outcome =
-        fields ? readRecord(*fields, reading.identity) : std::nullopt;
-    if (!outcome) break;
+        fields ? readRecord(*fields, reading.identity.itemCount) : std::nullopt;
+    if (!outcome ||
+        digestOf(kDigestStart, outcome->itemId) != idHashes[size_t(outcome->position - 1)]) {
+      break;
+    }
     visit(*outcome, frameAt);
     reading.packageWritten = false;
     reading.wholeLength = frames.at();
@@ -391,7 +440,7 @@ JournalReading readJournal(const std::filesystem::path& file) {
 bool JournalRecordReader::open(const std::filesystem::path& file, const RunIdentity& identity) {
   in_.open(longPathForm(file), std::ios::binary);
   size_ = streamSize(in_);
-  identity_ = &identity;
+  itemCount_ = identity.itemCount;
   return static_cast<bool>(in_);
 }
 
@@ -400,13 +449,14 @@ std::optional<ItemOutcome> JournalRecordReader::recordAt(std::uint64_t frameAt) 
   frames.seek(frameAt);
   const std::optional<std::string> payload = frames.next();
   const std::optional<Fields> fields = payload ? parseFields(*payload) : std::nullopt;
-  return fields ? readRecord(*fields, *identity_) : std::nullopt;
+  return fields ? readRecord(*fields, itemCount_) : std::nullopt;
 }
 
 bool RunJournal::create(const std::filesystem::path& file, const RunIdentity& identity,
-                        std::string* error) {
+                        const ListedItems& items, std::string* error) {
+  const std::string start = journalStart(identity, items);
   std::lock_guard lock(lock_);
-  return file_.open(file, 0, error) && file_.append(journalStart(identity), error);
+  return file_.open(file, 0, error) && file_.append(start, error);
 }
 
 bool RunJournal::resume(const std::filesystem::path& file, std::uint64_t wholeLength,

@@ -38,16 +38,19 @@ namespace shopmover {
 
 // What a run's rows depend on: the listed item ids in order, the package
 // layout and every option that shapes a row. Two runs with the same identity
-// make the same rows (apart from the pictures' fresh names).
+// make the same rows (apart from the pictures' fresh names). The ids are
+// kept as their count and a digest, so that no one holds a big list's ids.
 struct RunIdentity {
-  std::vector<std::string> itemIds;
+  int itemCount = 0;
+  std::uint64_t itemDigest = 0;                              // of the ids in list order
   std::vector<std::pair<std::string, std::string>> options;  // name, value; in a fixed order
   friend bool operator==(const RunIdentity&, const RunIdentity&) = default;
 };
 
-// Options that do not act (the price percent while prices are not adjusted)
-// are left empty, so changing them does not part two runs.
-RunIdentity runIdentity(const std::vector<ListedItem>& items, const Settings& settings,
+// Reads each row of `items` once. Options that do not act (the price percent
+// while prices are not adjusted) are left empty, so changing them does not
+// part two runs.
+RunIdentity runIdentity(const ListedItems& items, const Settings& settings,
                         std::string_view mallHost);
 
 // Why a journal of the `recorded` run cannot serve the `current` one, for the
@@ -67,8 +70,9 @@ struct ItemOutcome {
 };
 
 // The bytes of a new journal up to its identity frame, of one record, and of
-// the mark that the package was written.
-std::string journalStart(const RunIdentity& identity);
+// the mark that the package was written. The identity frame lists the ids of
+// `items`, the list `identity` was made of, and the identity's options.
+std::string journalStart(const RunIdentity& identity, const ListedItems& items);
 std::string journalRecord(const ItemOutcome& outcome);
 std::string journalPackageWritten();
 
@@ -102,27 +106,30 @@ using RecordVisitor = std::function<void(const ItemOutcome& record, std::uint64_
 JournalReading scanJournal(const std::filesystem::path& file, const RecordVisitor& visit);
 
 // Reads single records of a journal by the offsets of their frames, as a
-// scan gave them, one record in memory at a time.
+// scan gave them (the scan checked each against the run's ids), one record
+// in memory at a time.
 class JournalRecordReader {
  public:
-  // Opens the journal `file` of the run `identity`, which outlives the
-  // reader; false when it cannot be read.
+  // Opens the journal `file` of the run `identity`; false when it cannot be
+  // read.
   bool open(const std::filesystem::path& file, const RunIdentity& identity);
   // The record whose frame starts at `frameAt`; nothing when no whole record
-  // of the run can be read there.
+  // of a row of the run's list can be read there.
   std::optional<ItemOutcome> recordAt(std::uint64_t frameAt);
 
  private:
   std::ifstream in_;
   std::uint64_t size_ = 0;
-  const RunIdentity* identity_ = nullptr;
+  int itemCount_ = 0;
 };
 
 // The journal a run writes. Every append is on the disk before it returns.
 class RunJournal {
  public:
-  // Starts a new journal at `file`, replacing whatever stood there.
-  bool create(const std::filesystem::path& file, const RunIdentity& identity, std::string* error);
+  // Starts a new journal at `file` of the run `identity`, made of `items`,
+  // replacing whatever stood there.
+  bool create(const std::filesystem::path& file, const RunIdentity& identity,
+              const ListedItems& items, std::string* error);
   // Goes on with the journal at `file` after its first `wholeLength` bytes,
   // cutting off a torn tail.
   bool resume(const std::filesystem::path& file, std::uint64_t wholeLength, std::string* error);

@@ -38,7 +38,7 @@ JournalReading scanStanding(const std::filesystem::path& file, bool checkPicture
     standing[row - 1] = {outcome.succeeded, checkPictures && picturesOnDisk(outcome),
                          outcome.picturesFailed, outcome.descriptionPicturesFailed};
   });
-  standing.resize(reading.identity.itemIds.size());
+  standing.resize(static_cast<size_t>(reading.identity.itemCount));
   return reading;
 }
 
@@ -54,7 +54,7 @@ std::string unwritableReason(const PackageLocation& location, const std::string&
 
 JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& current) {
   JournalCheck check;
-  check.total = static_cast<int>(current.itemIds.size());
+  check.total = current.itemCount;
   std::vector<StandingRecord> standing;
   const JournalReading reading = scanStanding(location.journal.path, false, standing);
   if (reading.state == JournalReading::State::missing) return check;
@@ -82,7 +82,8 @@ JournalCheck checkJournal(const PackageLocation& location, const RunIdentity& cu
 }
 
 JournalOpening openJournal(const PackageLocation& location, const RunIdentity& identity,
-                           JournalChoice choice, FileLock& lock, RunJournal& journal) {
+                           const ListedItems& items, JournalChoice choice, FileLock& lock,
+                           RunJournal& journal) {
   std::string error;
   switch (lock.take(location.journalLock.path, &error)) {
     case LockOutcome::taken:
@@ -124,7 +125,7 @@ JournalOpening openJournal(const PackageLocation& location, const RunIdentity& i
       return opening;
     }
   }
-  if (!journal.create(file, identity, &error)) return {unwritableReason(location, error)};
+  if (!journal.create(file, identity, items, &error)) return {unwritableReason(location, error)};
   return opening;
 }
 

@@ -67,11 +67,12 @@ struct JournalOpening {
 };
 
 // Takes the lock on the location into `lock`, then opens `journal` as `choice`
-// says: a new journal of `identity`, or the earlier one after its last whole
-// record. Refused when another run holds the lock, when an unfinished run's
+// says: a new journal of `identity`, made of `items`, or the earlier one after
+// its last whole record. Refused when another run holds the lock, when an unfinished run's
 // journal stands in the way of `none`, when the journal cannot be taken up,
 // or when it cannot be written.
 JournalOpening openJournal(const PackageLocation& location, const RunIdentity& identity,
-                           JournalChoice choice, FileLock& lock, RunJournal& journal);
+                           const ListedItems& items, JournalChoice choice, FileLock& lock,
+                           RunJournal& journal);
 
 }  // namespace shopmover

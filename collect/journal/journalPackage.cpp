@@ -31,10 +31,13 @@ JournalPackage writePackageFromJournal(const PackageLocation& location, int item
   JournalPackage result;
   if (!package.open(location.package.path, location.format, &result.error)) return result;
   int rows = 0;
-  for (const std::uint64_t frameAt : standing) {
+  for (size_t row = 1; row <= standing.size(); ++row) {
+    const std::uint64_t frameAt = standing[row - 1];
     if (frameAt == 0) continue;
     const std::optional<ItemOutcome> record = records.recordAt(frameAt);
-    if (!record || !record->succeeded) return unreadable;
+    if (!record || !record->succeeded || record->position != static_cast<int>(row)) {
+      return unreadable;
+    }
     package.addRows(record->row);
     eachRow(*record);
     ++rows;

@@ -32,11 +32,10 @@ size_t longestDescriptionReference(std::string_view pictureFolder, std::string_v
   return characterCount(fileUrl(descriptionPictureFile(folder, "", "tiff")));
 }
 
-std::string longReferenceWarning(std::string_view pictureFolder,
-                                 const std::vector<ListedItem>& items) {
+std::string longReferenceWarning(std::string_view pictureFolder, const ListedItems& items) {
   size_t longest = 0;
-  for (const ListedItem& item : items) {
-    longest = std::max(longest, longestDescriptionReference(pictureFolder, item.title));
+  for (int row = 1; row <= items.count(); ++row) {
+    longest = std::max(longest, longestDescriptionReference(pictureFolder, items.row(row).title));
   }
   if (longest <= kLongestFollowedReference) return {};
   return gbk(" 注意：数据包的路径太长，描述图片的本地地址最长将有 " +

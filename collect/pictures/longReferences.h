@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "collect/RunHost.h"
 
@@ -24,7 +23,6 @@ size_t longestDescriptionReference(std::string_view pictureFolder, std::string_v
 // A log message (GBK) naming the longest reference when some item of
 // `items` would get one longer than kLongestFollowedReference; empty when
 // none would.
-std::string longReferenceWarning(std::string_view pictureFolder,
-                                 const std::vector<ListedItem>& items);
+std::string longReferenceWarning(std::string_view pictureFolder, const ListedItems& items);
 
 }  // namespace shopmover

@@ -42,7 +42,7 @@ class JournalPackageTest : public ::testing::Test {
     for (int position = 1; position <= kItems; ++position) {
       items.push_back({"item", std::to_string(100 + position)});
     }
-    std::string bytes = journalStart(runIdentity(items, Settings{}, "mall.example"));
+    std::string bytes = journalStart(runIdentity(items, Settings{}, "mall.example"), items);
     for (const ItemOutcome& record : records) bytes += journalRecord(record);
     ASSERT_TRUE(writeFileAtomically(location_.journal.path, bytes + tail));
   }

@@ -22,12 +22,12 @@ namespace fs = std::filesystem;
 constexpr int kItems = 60;
 constexpr int kWorkers = 5;
 
-RunIdentity identityOf(int items) {
+std::vector<ListedItem> listedOf(int items) {
   std::vector<ListedItem> listed;
   for (int position = 1; position <= items; ++position) {
     listed.push_back({"item", std::to_string(100 + position)});
   }
-  return runIdentity(listed, Settings{}, "mall.example");
+  return listed;
 }
 
 ItemOutcome outcomeAt(int position) {
@@ -43,7 +43,11 @@ bool recorded(const fs::path& file, const ItemOutcome& outcome) {
 
 class JournalWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(journal_.create(file_, identityOf(kItems), nullptr)); }
+  void SetUp() override {
+    const std::vector<ListedItem> listed = listedOf(kItems);
+    ASSERT_TRUE(
+        journal_.create(file_, runIdentity(listed, Settings{}, "mall.example"), listed, nullptr));
+  }
   // The journal is closed before its folder goes: Windows keeps an open file.
   void TearDown() override { journal_.close(); }
 

@@ -37,8 +37,11 @@ TEST(LongReferences, TheWarningComesOnlyPastTwoHundredFifty) {
   const std::string warning = longReferenceWarning(folderGiving(251, title), items);
   EXPECT_NE(warning.find(gbk("最长将有 251 个字符，超过 250 个字符")), std::string::npos)
       << warning;
-  EXPECT_EQ(longReferenceWarning(folderGiving(251, title), {{"", "1", "", ""}}).empty(), false);
-  EXPECT_EQ(longReferenceWarning("/short", {}), "");
+  EXPECT_EQ(
+      longReferenceWarning(folderGiving(251, title), std::vector<ListedItem>{{"", "1", "", ""}})
+          .empty(),
+      false);
+  EXPECT_EQ(longReferenceWarning("/short", std::vector<ListedItem>{}), "");
 }
 
 }  // namespace

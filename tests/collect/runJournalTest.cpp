@@ -12,6 +12,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::vector<ListedItem>& threeListed() {
+  static const std::vector<ListedItem> items{{"a", "101"}, {"b", "102"}, {"c", "103"}};
+  return items;
+}
+
 RunIdentity threeItems() {
   Settings settings;
   settings.adjustPrice = true;
@@ -19,7 +24,7 @@ RunIdentity threeItems() {
   settings.priceDecimals = "2";
   settings.replaceFrom[0] = gbk("旧");
   settings.replaceTo[0] = gbk("新");
-  return runIdentity({{"a", "101"}, {"b", "102"}, {"c", "103"}}, settings, "mall.example");
+  return runIdentity(threeListed(), settings, "mall.example");
 }
 
 // Rows hold what a package row holds: quotes, commas, CR LF, GBK text, and
@@ -38,7 +43,7 @@ std::vector<ItemOutcome> threeOutcomes() {
 }
 
 std::string journalOf(const RunIdentity& identity, const std::vector<ItemOutcome>& outcomes) {
-  std::string bytes = journalStart(identity);
+  std::string bytes = journalStart(identity, threeListed());
   for (const ItemOutcome& outcome : outcomes) bytes += journalRecord(outcome);
   return bytes;
 }
@@ -67,7 +72,7 @@ TEST(RunJournal, ATornLastRecordIsDroppedWhereverItIsCut) {
 
 TEST(RunJournal, TheLastMarkSaysWhetherThePackageHoldsTheRecords) {
   const std::vector<ItemOutcome> outcomes = threeOutcomes();
-  const std::string start = journalStart(threeItems());
+  const std::string start = journalStart(threeItems(), threeListed());
   const std::string first = journalRecord(outcomes[0]);
   const std::string second = journalRecord(outcomes[1]);
   const std::string mark = journalPackageWritten();
@@ -94,7 +99,7 @@ TEST(RunJournal, TheLastMarkSaysWhetherThePackageHoldsTheRecords) {
 
 TEST(RunJournal, NothingAfterADamagedRecordIsTrusted) {
   const std::vector<ItemOutcome> outcomes = threeOutcomes();
-  const std::string start = journalStart(threeItems());
+  const std::string start = journalStart(threeItems(), threeListed());
   const std::string first = journalRecord(outcomes[0]);
   const std::string later = journalRecord(outcomes[1]) + journalRecord(outcomes[2]);
   std::string flipped = first;
@@ -125,7 +130,7 @@ TEST(RunJournal, NothingAfterADamagedRecordIsTrusted) {
 }
 
 TEST(RunJournal, JournalsThatCannotServeARunSayWhy) {
-  const std::string start = journalStart(threeItems());
+  const std::string start = journalStart(threeItems(), threeListed());
   struct Case {
     const char* name;
     std::string bytes;
@@ -174,9 +179,11 @@ TEST(RunJournal, IdentitiesDifferInTheListAndInTheOptionsThatShapeRows) {
   Settings pictures = settings;
   pictures.downloadDescPictures = true;
   const Case cases[] = {
-      {"items reordered", runIdentity({items[1], items[0]}, settings, "mall"),
+      {"items reordered",
+       runIdentity(std::vector<ListedItem>{items[1], items[0]}, settings, "mall"),
        "宝贝列表与上次采集时不同（上次 2 个宝贝，现在 2 个）"},
-      {"an item more", runIdentity({items[0], items[1], {"c", "103"}}, settings, "mall"),
+      {"an item more",
+       runIdentity(std::vector<ListedItem>{items[0], items[1], {"c", "103"}}, settings, "mall"),
        "宝贝列表与上次采集时不同（上次 2 个宝贝，现在 3 个）"},
       {"layout", runIdentity(items, layout4, "mall"), "选项“数据包格式”与上次采集时不同"},
       {"layout 67", runIdentity(items, layout67, "mall"), "选项“数据包格式”与上次采集时不同"},
@@ -201,7 +208,7 @@ TEST_F(RunJournalFile, ResumingCutsTheTornTailSoLaterRecordsAreRead) {
   const std::vector<ItemOutcome> outcomes = threeOutcomes();
   {
     RunJournal journal;
-    ASSERT_TRUE(journal.create(file_, threeItems(), nullptr));
+    ASSERT_TRUE(journal.create(file_, threeItems(), threeListed(), nullptr));
     ASSERT_TRUE(journal.append(std::span(outcomes).first(1), nullptr));
   }
   std::string bytes;
@@ -225,7 +232,7 @@ TEST_F(RunJournalFile, ResumingCutsTheTornTailSoLaterRecordsAreRead) {
 TEST_F(RunJournalFile, CreatingReplacesAnEarlierJournal) {
   ASSERT_TRUE(writeFileAtomically(file_, journalOf(threeItems(), threeOutcomes())));
   RunJournal journal;
-  ASSERT_TRUE(journal.create(file_, threeItems(), nullptr));
+  ASSERT_TRUE(journal.create(file_, threeItems(), threeListed(), nullptr));
   const JournalReading reading = readJournal(file_);
   EXPECT_EQ(reading.state, JournalReading::State::read);
   EXPECT_TRUE(reading.records.empty());
@@ -236,7 +243,7 @@ TEST_F(RunJournalFile, AJournalThatCannotBeWrittenSaysWhy) {
   fs::create_directories(file_);  // a folder stands where the file would go
   RunJournal journal;
   std::string error;
-  EXPECT_FALSE(journal.create(file_, threeItems(), &error));
+  EXPECT_FALSE(journal.create(file_, threeItems(), threeListed(), &error));
   EXPECT_FALSE(error.empty());
 }
 

@@ -166,7 +166,7 @@ class ResumeTest : public ::testing::Test {
     Settings settings;
     settings.downloadDescPictures = true;
     settings.pictureFailurePolicy = PictureFailurePolicy::retryThenRemove;
-    std::string bytes = journalStart(runIdentity(items, settings, sim_->mallHost()));
+    std::string bytes = journalStart(runIdentity(items, settings, sim_->mallHost()), items);
     for (int position = 1; position <= records; ++position) {
       bytes += journalRecord({position, items[size_t(position - 1)].itemId, false, "", {}});
     }
@@ -281,7 +281,8 @@ TEST_F(ResumeTest, AJournalOfAnotherListIsNotResumedButCanBeRestarted) {
   std::string bytes;
   ASSERT_TRUE(readWholeFile(journal, bytes));
   const std::string firstId = sim_->catalogue().items.front().id;
-  ASSERT_TRUE(writeFileAtomically(journal, journalStart({{firstId}, {}})));
+  ASSERT_TRUE(
+      writeFileAtomically(journal, journalStart({}, std::vector<ListedItem>{{"", firstId}})));
   const size_t requests = gatewayRequests(*sim_).size();
 
   const CliResult refused = collect(package, "--resume");

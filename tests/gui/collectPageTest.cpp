@@ -809,7 +809,7 @@ class CollectPageTest : public QObject {
     fixture.page.setPackagePath(package.string());
     QVERIFY(writeFileAtomically(
         packageLocation(package.string(), PackageFormat::assistant5).journal.path,
-        journalStart({{"1"}, {}})));
+        journalStart({}, std::vector<ListedItem>{{"", "1"}})));
 
     MessageBox::setNextAnswer(QMessageBox::Cancel);  // 取消
     click(fixture.page.startButton());
@@ -865,7 +865,7 @@ class CollectPageTest : public QObject {
     // A journal that cannot go on waits for 生成数据包.
     QVERIFY(writeFileAtomically(
         packageLocation(fixture.file("pack.csv").string(), PackageFormat::assistant5).journal.path,
-        journalStart({{"1"}, {}})));
+        journalStart({}, std::vector<ListedItem>{{"", "1"}})));
     fixture.page.offerUnfinishedRun();
     QVERIFY(MessageBox::takeAnswered().empty());
     QVERIFY(fixture.page.startButton()->isEnabled());

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "itemlist/listFile.h"
+#include "itemlist/listSpreadsheet.h"
 #include "platform/atomicFile.h"
 #include "tests/support/testFolder.h"
 #include "text/gbkText.h"
@@ -170,6 +171,53 @@ TEST_F(ListFileTest, ReadsUtf8WithOrWithoutMarkAndEverythingElseAsGbk) {
     EXPECT_EQ(contents.rows.front().title, c.title) << c.what;
     EXPECT_EQ(contents.rows.front().id, "11") << c.what;
   }
+}
+
+// A run reads its list row by row from the disk; it must find the rows a
+// whole read finds, in any encoding and any line ending, asked in any order.
+TEST_F(ListFileTest, RowByRowReadingFindsTheRowsOfAWholeRead) {
+  const std::string utf8Line = "红色 连衣裙||11||9.90||http://item/11\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"GBK among other lines", "a,b,c\r\n" + gbk(utf8Line) + "x||y\r\nT||2||1||L\r\n"},
+      {"LF only, last line open", "T||1||2||L\nU||3||4||M"},
+      {"CR inside a line", "T\rX||1||2||L\r\r\nU||3||4||M\r\n"},
+      {"a trail byte that is |", gbk("諀||9||4||L5\r\n諀||10||4||L6\r\n")},
+      {"UTF-8", utf8Line + "Cup||12||1||L\r\n"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + utf8Line + utf8Line},
+      {"GBK after UTF-8", "\xC3\xA9 note\r\n" + gbk("你好||11||1||L\r\n")},
+      {"empty", ""},
+      {"NUL byte", std::string("T||1||2||L\r\n\0", 13)},
+      {"PDF", "%PDF-1.4\nT||1||2||L\n"},
+      {"broken workbook", std::string("PK\x03\x04\x14\0", 6) + "T||1||2||L\r\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = writeBytes("rows.txt", c.bytes);
+    ListFileRows rows;
+    ASSERT_TRUE(rows.open(file)) << c.what;
+    const std::vector<ItemListRow> whole = listFileContents(c.bytes).rows;
+    ASSERT_EQ(rows.size(), whole.size()) << c.what;
+    for (size_t index = whole.size(); index-- > 0;) {
+      EXPECT_EQ(rows.row(index), whole[index]) << c.what << " row " << index;
+    }
+  }
+
+  const std::vector<ItemListRow> exported{
+      {.title = gbk("杯子"), .price = "1", .link = "L", .id = "7"},
+      {.title = "T", .price = "2", .link = "M", .id = "8"},
+  };
+  ASSERT_TRUE(writeListSpreadsheet(folder_ / "rows.xlsx", exported));
+  ListFileRows workbook;
+  ASSERT_TRUE(workbook.open(folder_ / "rows.xlsx"));
+  const std::vector<ItemListRow> wholeWorkbook = readListFile(folder_ / "rows.xlsx").value();
+  ASSERT_EQ(workbook.size(), exported.size());
+  EXPECT_EQ(workbook.row(1), wholeWorkbook[1]);
+
+  ListFileRows missing;
+  EXPECT_FALSE(missing.open(folder_ / "missing.txt"));
+  EXPECT_FALSE(missing.open(folder_));
 }
 
 TEST_F(ListFileTest, ReportsProgressOverLongFiles) {
