@@ -1,7 +1,8 @@
 // The item list file and its import into the list. The first byte chooses:
 // - even: the rest is a file a seller picked. Its rows hold no separator and
-//   no line break in any cell, progress never runs past the bytes, and the
-//   list it is imported into never holds one item id twice.
+//   no line break in any cell, progress never runs past the bytes, read row
+//   by row from the disk it gives the same rows, and the list it is imported
+//   into never holds one item id twice.
 // - odd: the rest describes rows, which are written as listFileText writes
 //   them, in GBK or UTF-8 (with or without the byte-order mark), with CR LF
 //   or LF line ends mixed and the last one left off or not, and read back.
@@ -11,12 +12,14 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "fuzz/fuzzSupport.h"
 #include "itemlist/listFile.h"
+#include "platform/atomicFile.h"
 #include "platform/codePage.h"
 #include "sources/ItemList.h"
 #include "text/gbkText.h"
@@ -59,9 +62,23 @@ void checkImport(const std::vector<ItemListRow>& rows) {
           "rows listed already are not taken again, rows without an id always are");
 }
 
+// Read row by row from the disk, as the command line reads its list, in any
+// order, the file gives the rows of a whole read.
+void checkRowByRowReading(std::string_view bytes, const std::vector<ItemListRow>& whole) {
+  const std::filesystem::path file = shopmover::fuzz::scratchFolder() / "list.txt";
+  require(shopmover::writeFileAtomically(file, bytes), "the list file is written");
+  shopmover::ListFileRows rows;
+  require(rows.open(file), "a written list file opens");
+  require(rows.size() == whole.size(), "row by row, the file has the rows of a whole read");
+  for (size_t index = whole.size(); index-- > 0;) {
+    require(rows.row(index) == whole[index], "each row reads as in a whole read");
+  }
+}
+
 void checkAnyFile(std::string_view bytes) {
   size_t lastDone = 0;
   const ListFileContents contents = readExactly(bytes, lastDone);
+  checkRowByRowReading(bytes, contents.rows);
   require((contents.kind == ListFileKind::list) == !contents.rows.empty(),
           "a list is a file with rows");
   for (const ItemListRow& row : contents.rows) {
