@@ -26,13 +26,24 @@ constexpr std::array<std::uint32_t, 256> crcTable() {
   return table;
 }
 
-// CRC-32 as zip and PNG compute it.
+// CRC-32 as zip and PNG compute it, over bytes handed in piece by piece.
+class Crc32 {
+ public:
+  void add(std::string_view bytes) {
+    static constexpr std::array<std::uint32_t, 256> kTable = crcTable();
+    for (const char byte : bytes)
+      state_ = kTable[(state_ ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (state_ >> 8);
+  }
+  std::uint32_t value() const { return state_ ^ 0xFFFFFFFFu; }
+
+ private:
+  std::uint32_t state_ = 0xFFFFFFFFu;
+};
+
 std::uint32_t crc32(std::string_view bytes) {
-  static constexpr std::array<std::uint32_t, 256> kTable = crcTable();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (const char byte : bytes)
-    c = kTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
+  Crc32 crc;
+  crc.add(bytes);
+  return crc.value();
 }
 
 std::string hex8(std::uint32_t value) {
@@ -51,8 +62,13 @@ void addField(std::string& payload, std::string_view name, std::string_view valu
   payload += '\n';
 }
 
+// What stands before a payload of `length` bytes whose CRC-32 is `crc`.
+std::string frameHead(std::uint64_t length, std::uint32_t crc) {
+  return "@" + std::to_string(length) + " " + hex8(crc) + "\n";
+}
+
 std::string frame(std::string_view payload) {
-  std::string bytes = "@" + std::to_string(payload.size()) + " " + hex8(crc32(payload)) + "\n";
+  std::string bytes = frameHead(payload.size(), crc32(payload));
   bytes += payload;
   bytes += '\n';
   return bytes;
@@ -79,23 +95,40 @@ std::optional<size_t> countBefore(std::string_view text, size_t& at, char end) {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 using FieldVisitor = std::function<void(std::string_view name, std::string_view value)>;
 
+enum class FieldStart { whole, cutShort, malformed };
+
+// Reads the field that starts at `at` in `text`: on `whole` it is in `name`
+// and `value` and `at` stands after it; `cutShort` when `text` ends inside it.
+FieldStart readField(std::string_view text, size_t& at, std::string_view& name,
+                     std::string_view& value) {
+  const size_t blank = text.find(' ', at);
+  if (blank == std::string_view::npos) return FieldStart::cutShort;
+  size_t cursor = blank + 1;
+  // A value length has at most 12 digits, so a colon must come soon.
+  const size_t colon = text.find(':', cursor);
+  if (colon == std::string_view::npos) {
+    return text.size() - cursor > 12 ? FieldStart::malformed : FieldStart::cutShort;
+  }
+  const std::optional<size_t> length = countBefore(text, cursor, ':');
+  if (!length) return FieldStart::malformed;
+  if (*length >= text.size() - cursor) return FieldStart::cutShort;
+  if (text[cursor + *length] != '\n') return FieldStart::malformed;
+  name = text.substr(at, blank - at);
+  value = text.substr(cursor, *length);
+  at = cursor + *length + 1;
+  return FieldStart::whole;
+}
+
 // Hands each field of `payload` to `visit` in order, holding none of them;
 // false when the payload is not a list of fields (the fields before the
 // fault have been visited).
 bool visitFields(std::string_view payload, const FieldVisitor& visit) {
   size_t at = 0;
+  std::string_view name;
+  std::string_view value;
   while (at < payload.size()) {
-    const size_t blank = payload.find(' ', at);
-    if (blank == std::string_view::npos) return false;
-    const std::string_view name = payload.substr(at, blank - at);
-    at = blank + 1;
-    const std::optional<size_t> length = countBefore(payload, at, ':');
-    if (!length || *length > payload.size() - at || at + *length >= payload.size() ||
-        payload[at + *length] != '\n') {
-      return false;
-    }
-    visit(name, payload.substr(at, *length));
-    at += *length + 1;
+    if (readField(payload, at, name, value) != FieldStart::whole) return false;
+    visit(name, value);
   }
   return true;
 }
@@ -158,35 +191,94 @@ class FrameReader {
   // The payload of the next frame; nothing when it is cut short, damaged or
   // cannot be read, and the reader then stays where the frame starts.
   std::optional<std::string> next() {
-    // "@" + at most 12 digits + " " + 8 hex digits + LF.
-    constexpr size_t kLongestHead = 1 + 12 + 1 + 8 + 1;
-    std::string head;
-    for (char c = 0; head.size() < kLongestHead && c != '\n';) {
-      if (!in_.get(c)) return rewind();
-      head += c;
-    }
-    if (head.front() != '@' || head.back() != '\n') return rewind();
-    size_t cursor = 1;
-    const std::optional<size_t> length = countBefore(head, cursor, ' ');
-    if (!length || head.size() - cursor != 9) return rewind();
-    const std::string checksum = head.substr(cursor, 8);
-    const std::uint64_t payloadAt = at_ + head.size();
-    if (*length >= size_ - std::min(size_, payloadAt)) return rewind();
-    std::string payload(*length + 1, '\0');
+    const std::optional<Head> head = readHead();
+    if (!head) return rewind();
+    std::string payload(head->length + 1, '\0');
     if (!in_.read(payload.data(), static_cast<std::streamsize>(payload.size())) ||
         payload.back() != '\n') {
       return rewind();
     }
     payload.pop_back();
-    if (hex8(crc32(payload)) != checksum) return rewind();
-    at_ = payloadAt + *length + 1;
+    if (hex8(crc32(payload)) != head->checksum) return rewind();
+    at_ = head->payloadAt + head->length + 1;
     return payload;
   }
 
+  // Hands the fields of the next frame to `visit` as they are read, holding
+  // a piece of the payload and no more, so that a frame as big as a long
+  // list's identity is never in memory whole. False when the frame is cut
+  // short, damaged, cannot be read or is not a list of fields; the reader
+  // then stays where the frame starts, and fields up to the fault may have
+  // been visited already.
+  bool visitNext(const FieldVisitor& visit) {
+    const std::optional<Head> head = readHead();
+    if (!head) return rewindFailed();
+    constexpr std::uint64_t kPiece = 64 * 1024;
+    Crc32 crc;
+    std::string pending;  // the bytes of a field not yet read whole
+    std::string piece;
+    std::string_view name;
+    std::string_view value;
+    for (std::uint64_t left = head->length; left > 0;) {
+      piece.resize(std::min(left, kPiece));
+      if (!in_.read(piece.data(), static_cast<std::streamsize>(piece.size()))) {
+        return rewindFailed();
+      }
+      left -= piece.size();
+      crc.add(piece);
+      pending += piece;
+      size_t at = 0;
+      for (;;) {
+        const size_t fieldAt = at;
+        const FieldStart field = readField(pending, at, name, value);
+        if (field == FieldStart::malformed) return rewindFailed();
+        if (field == FieldStart::cutShort) {
+          pending.erase(0, fieldAt);
+          break;
+        }
+        visit(name, value);
+      }
+    }
+    char end = 0;
+    if (!pending.empty() || !in_.get(end) || end != '\n' || hex8(crc.value()) != head->checksum) {
+      return rewindFailed();
+    }
+    at_ = head->payloadAt + head->length + 1;
+    return true;
+  }
+
  private:
+  struct Head {
+    size_t length = 0;
+    std::string checksum;
+    std::uint64_t payloadAt = 0;
+  };
+
+  // The head of the frame at the reading position: "@" + payload length +
+  // " " + CRC-32 as 8 hex digits + LF, the payload fitting in the stream.
+  std::optional<Head> readHead() {
+    constexpr size_t kLongestHead = 1 + 12 + 1 + 8 + 1;
+    std::string head;
+    for (char c = 0; head.size() < kLongestHead && c != '\n';) {
+      if (!in_.get(c)) return std::nullopt;
+      head += c;
+    }
+    if (head.front() != '@' || head.back() != '\n') return std::nullopt;
+    size_t cursor = 1;
+    const std::optional<size_t> length = countBefore(head, cursor, ' ');
+    if (!length || head.size() - cursor != 9) return std::nullopt;
+    const std::uint64_t payloadAt = at_ + head.size();
+    if (*length >= size_ - std::min(size_, payloadAt)) return std::nullopt;
+    return Head{*length, head.substr(cursor, 8), payloadAt};
+  }
+
   std::optional<std::string> rewind() {
     seek(at_);
     return std::nullopt;
+  }
+  bool rewindFailed() {
+    seek(at_);
+    return false;
   }
 
   std::istream& in_;
@@ -294,12 +386,44 @@ std::string identityDifference(const RunIdentity& recorded, const RunIdentity& c
   return {};
 }
 
+namespace {
+
+// Hands the identity frame's payload to `write` one field at a time.
+void writeIdentityFields(const RunIdentity& identity, const ListedItems& items,
+                         const std::function<void(std::string_view)>& write) {
+  std::string field;
+  const auto writeField = [&](std::string_view name, std::string_view value) {
+    field.clear();
+    addField(field, name, value);
+    write(field);
+  };
+  writeField("kind", "run");
+  for (int row = 1; row <= items.count(); ++row) writeField("item", items.row(row).itemId);
+  for (const auto& [name, value] : identity.options) writeField("option." + name, value);
+}
+
+}  // namespace
+
+void writeJournalStart(const RunIdentity& identity, const ListedItems& items,
+                       const std::function<void(std::string_view)>& write) {
+  // The frame's head needs the payload's length and checksum: the fields are
+  // made twice rather than held, as a long list's ids would take megabytes.
+  Crc32 crc;
+  std::uint64_t length = 0;
+  writeIdentityFields(identity, items, [&](std::string_view field) {
+    crc.add(field);
+    length += field.size();
+  });
+  write(kVersionLine);
+  write(frameHead(length, crc.value()));
+  writeIdentityFields(identity, items, write);
+  write("\n");
+}
+
 std::string journalStart(const RunIdentity& identity, const ListedItems& items) {
-  std::string payload;
-  addField(payload, "kind", "run");
-  for (int row = 1; row <= items.count(); ++row) addField(payload, "item", items.row(row).itemId);
-  for (const auto& [name, value] : identity.options) addField(payload, "option." + name, value);
-  return std::string(kVersionLine) + frame(payload);
+  std::string bytes;
+  writeJournalStart(identity, items, [&](std::string_view piece) { bytes += piece; });
+  return bytes;
 }
 
 std::string journalRecord(const ItemOutcome& outcome) {
@@ -351,25 +475,20 @@ JournalReading scanStream(std::istream& in, const RecordVisitor& visit) {
     }
     return reading;
   }
-  // The identity is read field by field, so that a big list's ids are held
-  // only as one hash each, for telling the records of its rows.
-  std::optional<std::string> start = frames.next();
+  // The identity is read as a stream of fields, so that a big list's ids are
+  // held only as one hash each, for telling the records of its rows.
   std::optional<std::string> kind;
   std::vector<std::uint64_t> idHashes;
   reading.identity.itemDigest = kDigestStart;
-  const bool whole =
-      start && visitFields(*start, [&](std::string_view name, std::string_view value) {
-        if (name == "kind" && !kind) kind = value;
-        if (name == "item") {
-          addItemId(reading.identity, value);
-          idHashes.push_back(digestOf(kDigestStart, value));
-        }
-        if (name.starts_with("option."))
-          reading.identity.options.emplace_back(name.substr(7), value);
-      });
-  const bool identified = whole && kind == "run";
-  start.reset();  // a big list's ids are not held through the scan
-  if (!identified) {
+  const bool whole = frames.visitNext([&](std::string_view name, std::string_view value) {
+    if (name == "kind" && !kind) kind = value;
+    if (name == "item") {
+      addItemId(reading.identity, value);
+      idHashes.push_back(digestOf(kDigestStart, value));
+    }
+    if (name.starts_with("option.")) reading.identity.options.emplace_back(name.substr(7), value);
+  });
+  if (!whole || kind != "run") {
     reading.identity = {};
     reading.problem = gbk("采集记录的开头不完整");
     return reading;
@@ -454,9 +573,26 @@ std::optional<ItemOutcome> JournalRecordReader::recordAt(std::uint64_t frameAt) 
 
 bool RunJournal::create(const std::filesystem::path& file, const RunIdentity& identity,
                         const ListedItems& items, std::string* error) {
-  const std::string start = journalStart(identity, items);
+  // Written in pieces of about a megabyte, each synced.
+  constexpr size_t kPiece = 1024 * 1024;
   std::lock_guard lock(lock_);
-  return file_.open(file, 0, error) && file_.append(start, error);
+  if (!file_.open(file, 0, error)) return false;
+  std::string piece;
+  bool written = true;
+  const auto writePiece = [&] {
+    written = file_.append(piece, error);
+    piece.clear();
+  };
+  writeJournalStart(identity, items, [&](std::string_view bytes) {
+    if (!written) return;
+    piece += bytes;
+    if (piece.size() >= kPiece) writePiece();
+  });
+  if (written) writePiece();
+  // A start cut short by a full disk is emptied, as no start at all.
+  std::string ignored;
+  if (!written) file_.open(file, 0, &ignored);
+  return written;
 }
 
 bool RunJournal::resume(const std::filesystem::path& file, std::uint64_t wholeLength,

@@ -73,6 +73,10 @@ struct ItemOutcome {
 // the mark that the package was written. The identity frame lists the ids of
 // `items`, the list `identity` was made of, and the identity's options.
 std::string journalStart(const RunIdentity& identity, const ListedItems& items);
+// The same bytes as journalStart, handed to `write` piece by piece, so that
+// a long list's identity frame is never in memory whole.
+void writeJournalStart(const RunIdentity& identity, const ListedItems& items,
+                       const std::function<void(std::string_view)>& write);
 std::string journalRecord(const ItemOutcome& outcome);
 std::string journalPackageWritten();
 

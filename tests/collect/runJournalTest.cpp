@@ -229,6 +229,38 @@ TEST_F(RunJournalFile, ResumingCutsTheTornTailSoLaterRecordsAreRead) {
   EXPECT_EQ(reading.records, (std::vector{outcomes[0], outcomes[2]}));
 }
 
+TEST_F(RunJournalFile, ALongListsIdentityIsWrittenAndReadPieceByPiece) {
+  // About 1.5 MB of ids of every length from 1 to 20 digits: the identity
+  // frame spans several pieces of the writer and many of the reader, which
+  // split ids, lengths and field names alike.
+  std::vector<ListedItem> items;
+  for (int row = 1; row <= 70'000; ++row) {
+    items.push_back({"", std::string(static_cast<size_t>(row % 20), '7') + std::to_string(row)});
+  }
+  const RunIdentity identity = runIdentity(items, Settings{}, "mall.example");
+  const ItemOutcome last{70'000, items.back().itemId, true, "\"last\"\r\n", {}, 0};
+  {
+    RunJournal journal;
+    ASSERT_TRUE(journal.create(file_, identity, items, nullptr));
+    ASSERT_TRUE(journal.append(std::span(&last, 1), nullptr));
+  }
+  std::string bytes;
+  ASSERT_TRUE(readWholeFile(file_, bytes));
+  EXPECT_EQ(bytes, journalStart(identity, items) + journalRecord(last));
+
+  const JournalReading reading = readJournal(file_);
+  ASSERT_EQ(reading.state, JournalReading::State::read) << reading.problem;
+  EXPECT_EQ(reading.identity, identity);
+  EXPECT_EQ(reading.records, std::vector{last});
+
+  // One byte changed deep inside the identity: none of the journal serves.
+  bytes[bytes.size() / 2] ^= 0x01;
+  ASSERT_TRUE(writeFileAtomically(file_, bytes));
+  const JournalReading damaged = readJournal(file_);
+  EXPECT_EQ(damaged.state, JournalReading::State::unreadable);
+  EXPECT_EQ(damaged.problem, gbk("采集记录的开头不完整"));
+}
+
 TEST_F(RunJournalFile, CreatingReplacesAnEarlierJournal) {
   ASSERT_TRUE(writeFileAtomically(file_, journalOf(threeItems(), threeOutcomes())));
   RunJournal journal;
