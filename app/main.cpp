@@ -9,10 +9,12 @@
 #include "app/qtChinese.h"
 #include "app/shell.h"
 #include "net/curlGlobal.h"
+#include "platform/memoryTrim.h"
 #include "platform/runDirectory.h"
 
 int main(int argc, char* argv[]) {
   // Before any thread starts: curl's global set-up is not thread-safe.
+  shopmover::keepHeapsCompact();
   shopmover::initNetworking();
 
   QApplication app(argc, argv);

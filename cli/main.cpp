@@ -11,6 +11,7 @@
 #include "net/curlGlobal.h"
 #include "platform/codePage.h"
 #include "platform/commandLine.h"
+#include "platform/memoryTrim.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     shopmover::cli::printResult(std::string("shopmover-cli ") + SHOPMOVER_VERSION + "\n");
     return shopmover::cli::kExitDone;
   }
+  shopmover::keepHeapsCompact();
   shopmover::initNetworking();
   const std::optional<CommandLine> line = shopmover::cli::parseCommandLine(arguments);
   if (line) {

@@ -18,4 +18,11 @@ void trimMemory() {
 #endif
 }
 
+void keepHeapsCompact() {
+#if defined(__GLIBC__) && !defined(_WIN32)
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace shopmover
