@@ -36,8 +36,12 @@ class JournalWriter {
   using Completion = std::function<void(const ItemOutcome&)>;
   using FailureHandler = std::function<void(const std::string& reason)>;
 
-  // The bytes of package rows that may wait for the writer's thread.
-  static constexpr std::size_t kMostWaitingBytes = 1 << 20;
+  // The bytes of package rows that may wait for the writer's thread. The
+  // rows a sync takes along are held twice while it runs (as records and as
+  // the bytes written), so this room is what a long run's peak memory rises
+  // by when the disk falls behind; a few rows of real descriptions cover the
+  // items five workers finish during one sync.
+  static constexpr std::size_t kMostWaitingBytes = 256 * 1024;
 
   // `journal` is open and outlives the writer.
   JournalWriter(RunJournal& journal, FailureHandler onFailure);
