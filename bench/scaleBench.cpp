@@ -112,6 +112,16 @@ bench::ChildRun collect(const Paths& paths, std::vector<const char*> choice,
   return bench::runCommandLine(std::move(arguments), watch);
 }
 
+// How many rows the list file holds, counted row by row. This process must
+// never grow big: the kernel charges a spawned child with the peak memory of
+// the process that spawned it (the two share their memory until the child
+// starts its program), so a list held here once would stand in every later
+// child's peak.
+size_t listedRows(const fs::path& file) {
+  ListFileRows rows;
+  return rows.open(file) ? rows.size() : 0;
+}
+
 // The times at which the run said it writes its package and that it wrote it.
 struct PackageWriteClock {
   std::optional<Clock::time_point> begun;
@@ -213,8 +223,7 @@ void BM_BigStore(benchmark::State& state) {
     const bench::ChildRun listed =
         bench::runCommandLine({"--home", paths.homeText.c_str(), "list", "--mode", "store",
                                store.storeAddress().c_str(), "--out", paths.crawled.c_str()});
-    const std::optional<std::vector<ItemListRow>> crawled = readListFile(paths.crawled);
-    if (!listed.succeeded || !crawled || static_cast<int>(crawled->size()) != items) {
+    if (!listed.succeeded || listedRows(paths.crawled) != static_cast<size_t>(items)) {
       state.SkipWithError("the crawl did not list every item");
       break;
     }
